@@ -1,0 +1,93 @@
+// GameApp: wiring of options into the engine, and the headless frame loop.
+#include "app/game_app.h"
+
+#include <chrono>
+
+#include "game/level/process_state.h"
+#include "game/register.h"
+#include "platform/core/log.h"
+#include "platform/device/device.h"
+#include "platform/scene/scene_manager.h"
+
+namespace wf {
+
+GameApp::GameApp(Options options) : options_(std::move(options)) {}
+
+GameApp::~GameApp() {
+    // Scenes go before the store they may still write to.
+    engine_.reset();
+    if (store_) store_->save();
+}
+
+std::filesystem::path GameApp::defaultContentDir() { return WF_CONTENT_DIR; }
+
+bool GameApp::init(std::string& error) {
+    registerGameComponents();
+    resetProcessState();
+
+    std::filesystem::path content =
+        options_.contentDir.empty() ? defaultContentDir() : std::filesystem::path(options_.contentDir);
+    if (!std::filesystem::exists(content / "scenes" / "scenes.json")) {
+        error = "no game content at " + content.string() + " (scenes/scenes.json is missing)";
+        return false;
+    }
+
+    std::filesystem::path dataDir = options_.dataDir.empty()
+                                        ? PrefStore::defaultDataDir()
+                                        : std::filesystem::path(options_.dataDir);
+    store_ = PrefStore::open(dataDir / PrefStore::kFileName);
+
+    engine_ = std::make_unique<Engine>(EngineOptions{content});
+    engine_->setPrefs(store_.get());
+    Device& device = engine_->device();
+    if (!options_.clock.empty()) {
+        auto t = parseIsoLocal(options_.clock);
+        if (!t) {
+            error = "--clock wants a local time like 2026-12-23T08:00:00, not '" + options_.clock +
+                    "'";
+            return false;
+        }
+        device.setClock(*t);
+    }
+    if (options_.seed) device.seed(*options_.seed);
+    device.setOnline(!options_.offline);
+    device.setLinksEnabled(!options_.headless);
+
+    auto& list = engine_->scenes().sceneList();
+    if (list.empty()) {
+        error = "the scene list in " + (content / "scenes" / "scenes.json").string() + " is empty";
+        return false;
+    }
+    std::string first = options_.scene.empty() ? list.front() : options_.scene;
+    if (!engine_->scenes().loadNow(first)) {
+        error = "the scene '" + first + "' does not load (see the log above)";
+        return false;
+    }
+    return true;
+}
+
+void GameApp::frame() {
+    auto t0 = std::chrono::steady_clock::now();
+    engine_->frame();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+    ++frames_;
+    if (ms > longestMs_) {
+        longestMs_ = ms;
+        longestIndex_ = frames_;
+    }
+}
+
+int GameApp::runHeadless() {
+    while (!engine_->device().quitRequested()) {
+        if (options_.frames >= 0 && frames_ >= options_.frames) break;
+        frame();
+    }
+    Log::info("headless run: " + std::to_string(frames_) + " frames, scene '" +
+                  engine_->scenes().activeScene() + "', longest frame " +
+                  std::to_string(longestMs_) + " ms (frame " + std::to_string(longestIndex_) + ")",
+              "app");
+    return 0;
+}
+
+}  // namespace wf

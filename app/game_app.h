@@ -1,0 +1,47 @@
+// GameApp: one run of the game: store, engine, device settings and the first scene, stepped
+// frame by frame by the headless loop, the script runner or the window.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/options.h"
+#include "platform/core/engine.h"
+#include "platform/store/pref_store.h"
+
+namespace wf {
+
+class GameApp {
+public:
+    explicit GameApp(Options options);
+    ~GameApp();
+
+    // Opens the store, applies the options and loads the first scene of the list. On failure
+    // returns false with `error` saying why in one line.
+    bool init(std::string& error);
+
+    Engine& engine() { return *engine_; }
+    PrefStore& store() { return *store_; }
+    const Options& options() const { return options_; }
+
+    void frame();  // one frame of 1/60 s, timed in wall time
+    // Frames until quit (or --frames); returns the process exit code.
+    int runHeadless();
+
+    double longestFrameMs() const { return longestMs_; }
+    long long longestFrameIndex() const { return longestIndex_; }
+    long long framesRun() const { return frames_; }
+
+    static std::filesystem::path defaultContentDir();
+
+private:
+    Options options_;
+    std::unique_ptr<PrefStore> store_;
+    std::unique_ptr<Engine> engine_;
+    double longestMs_ = 0;
+    long long longestIndex_ = 0;
+    long long frames_ = 0;
+};
+
+}  // namespace wf

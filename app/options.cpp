@@ -1,0 +1,95 @@
+// Command-line parsing: every option is checked, nothing is guessed.
+#include "app/options.h"
+
+#include <charconv>
+
+namespace wf {
+
+const char* usageText() {
+    return "usage: wayfare [options]\n"
+           "       wayfare prefs [--data-dir DIR]   print the saved store as JSON\n"
+           "\n"
+           "options:\n"
+           "  --help               this text\n"
+           "  --headless           no window: run frames of 1/60 s as fast as possible\n"
+           "  --script FILE        run a scenario (see design.md, script runner) and exit 0\n"
+           "                       when every line holds, else non-zero naming the line\n"
+           "  --data-dir DIR       where the saved store lives (default\n"
+           "                       $XDG_DATA_HOME/wayfare or ~/.local/share/wayfare)\n"
+           "  --content DIR        load this content folder instead of the built-in one\n"
+           "  --scene NAME         start in this scene instead of the start-up scene\n"
+           "  --clock ISO-TIME     start the local clock at this time (2026-12-23T08:00:00)\n"
+           "  --seed N             seed the random numbers\n"
+           "  --offline            the network is unreachable\n"
+           "  --ads MODE           simulated ads: fill, nofill or fail\n"
+           "  --frames N           stop after N frames\n"
+           "  --demo               the autopilot drives the levels\n"
+           "  --verbose            print info lines of the log as well\n";
+}
+
+namespace {
+bool parseInt(const std::string& s, long long& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+}  // namespace
+
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& dst) {
+            if (i + 1 >= args.size()) {
+                error = "option " + a + " needs a value";
+                return false;
+            }
+            dst = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--demo") {
+            o.demo = true;
+        } else if (a == "--offline") {
+            o.offline = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--script") {
+            if (!value(o.script)) return std::nullopt;
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--content") {
+            if (!value(o.contentDir)) return std::nullopt;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--clock") {
+            if (!value(o.clock)) return std::nullopt;
+        } else if (a == "--ads") {
+            if (!value(o.ads)) return std::nullopt;
+            if (o.ads != "fill" && o.ads != "nofill" && o.ads != "fail") {
+                error = "--ads wants fill, nofill or fail, not '" + o.ads + "'";
+                return std::nullopt;
+            }
+        } else if (a == "--seed" || a == "--frames") {
+            if (!value(v)) return std::nullopt;
+            long long n;
+            if (!parseInt(v, n) || n < 0) {
+                error = "option " + a + " wants a whole number >= 0, not '" + v + "'";
+                return std::nullopt;
+            }
+            if (a == "--seed") o.seed = std::uint64_t(n);
+            else o.frames = n;
+        } else if (i == 0 && a == "prefs") {
+            o.command = "prefs";
+        } else {
+            error = "unknown option '" + a + "' (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace wf

@@ -1,0 +1,32 @@
+// Command-line options of the wayfare binary.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace wf {
+
+struct Options {
+    std::string command;  // "" to play, or "prefs"
+    bool help = false;
+    bool headless = false;
+    bool demo = false;
+    std::string script;
+    std::string dataDir;  // "" = the user's data directory
+    std::string contentDir;
+    std::string scene;  // start in this scene instead of the first of the list
+    std::string clock;  // ISO local time
+    std::optional<std::uint64_t> seed;
+    bool offline = false;
+    std::string ads = "fill";  // fill | nofill | fail
+    long long frames = -1;     // stop after N frames (headless); -1 = run until quit
+    bool verbose = false;
+};
+
+// Parses argv; on a bad option returns nullopt and sets `error` to one line saying why.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+const char* usageText();
+
+}  // namespace wf

@@ -1,0 +1,382 @@
+// ScriptRunner: the built-in commands and the target syntax.
+#include "app/script_runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "platform/core/describe.h"
+#include "platform/core/engine.h"
+#include "platform/device/device.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/store/pref_store.h"
+
+namespace wf {
+
+namespace {
+
+bool toDouble(const std::string& s, double& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
+}
+
+bool toInt(const std::string& s, long long& out) {
+    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return ec == std::errc() && p == s.data() + s.size();
+}
+
+std::string secondsText(double s) {
+    std::ostringstream o;
+    o << s;
+    return o.str();
+}
+
+int framesFor(double seconds) { return int(std::llround(seconds * 60.0)); }
+
+void dumpTree(std::ostream& out, const SceneObject& o, int depth) {
+    out << std::string(size_t(depth) * 2, ' ') << o.name();
+    if (!o.activeSelf()) out << " (hidden)";
+    if (o.tag() != "Untagged") out << " [" << o.tag() << "]";
+    for (auto& c : o.components()) out << " <" << c->typeName() << ">";
+    out << "\n";
+    for (auto& ch : o.children())
+        if (!ch->destroyed()) dumpTree(out, *ch, depth + 1);
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Engine& engine, std::function<void()> step)
+    : engine_(engine), step_(std::move(step)), out_(&std::cout) {
+    if (!step_) step_ = [this] { engine_.frame(); };
+    addBuiltins();
+}
+
+void ScriptRunner::addCommand(const std::string& name, int minArgs, int maxArgs, Command command) {
+    commands_[name] = Entry{minArgs, maxArgs, std::move(command)};
+}
+
+void ScriptRunner::markUnavailable(const std::string& name, int minArgs, int maxArgs,
+                                   const std::string& reason) {
+    addCommand(name, minArgs, maxArgs, [name, reason](ScriptRunner&, const ScriptLine&) {
+        return "'" + name + "' is not available: " + reason;
+    });
+}
+
+std::vector<std::string> ScriptRunner::tokenize(const std::string& line, std::string& error) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            std::string tok;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                char d = line[i++];
+                if (d == '\\' && i < line.size()) {
+                    tok += line[i++];
+                } else if (d == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    tok += d;
+                }
+            }
+            if (!closed) {
+                error = "unterminated quoted text";
+                return {};
+            }
+            out.push_back(tok);
+        } else {
+            size_t j = i;
+            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+            out.push_back(line.substr(i, j - i));
+            i = j;
+        }
+    }
+    return out;
+}
+
+bool ScriptRunner::load(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file);
+    if (!in) {
+        error = "cannot read script " + file.string();
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return loadText(ss.str(), file.string(), error);
+}
+
+bool ScriptRunner::loadText(const std::string& text, const std::string& name, std::string& error) {
+    name_ = name;
+    lines_.clear();
+    std::istringstream in(text);
+    std::string raw;
+    int number = 0;
+    while (std::getline(in, raw)) {
+        ++number;
+        std::string tokErr;
+        auto args = tokenize(raw, tokErr);
+        if (!tokErr.empty()) {
+            error = name + ":" + std::to_string(number) + ": " + tokErr;
+            return false;
+        }
+        if (args.empty()) continue;
+        auto it = commands_.find(args[0]);
+        if (it == commands_.end()) {
+            error = name + ":" + std::to_string(number) + ": unknown command '" + args[0] + "'";
+            return false;
+        }
+        int n = int(args.size()) - 1;
+        if (n < it->second.minArgs || n > it->second.maxArgs) {
+            error = name + ":" + std::to_string(number) + ": '" + args[0] + "' takes " +
+                    (it->second.minArgs == it->second.maxArgs
+                         ? std::to_string(it->second.minArgs)
+                         : std::to_string(it->second.minArgs) + " to " +
+                               std::to_string(it->second.maxArgs)) +
+                    " arguments, got " + std::to_string(n);
+            return false;
+        }
+        auto first = raw.find_first_not_of(" \t");
+        lines_.push_back({number, raw.substr(first == std::string::npos ? 0 : first), args});
+    }
+    return true;
+}
+
+int ScriptRunner::run() {
+    for (auto& line : lines_) {
+        std::string why;
+        try {
+            why = commands_.at(line.args[0]).command(*this, line);
+            engine_.flush();
+        } catch (const std::exception& ex) {
+            why = ex.what();
+        }
+        if (!why.empty()) {
+            failure_ = name_ + ":" + std::to_string(line.number) + ": " + line.text + ": " + why;
+            return 1;
+        }
+        if (quit_) break;
+    }
+    return 0;
+}
+
+void ScriptRunner::step(int frames) {
+    for (int i = 0; i < frames && !engine_.device().quitRequested(); ++i) step_();
+}
+
+SceneObject* ScriptRunner::resolve(const std::string& target, std::string& error) {
+    if (target.starts_with("/")) {
+        SceneObject* o = engine_.find(target);
+        if (!o) error = "no object at " + target;
+        return o;
+    }
+    size_t dot = target.find('.');
+    if (dot == std::string::npos || dot == 0) {
+        error = "'" + target + "' is neither an object path nor Component.field";
+        return nullptr;
+    }
+    std::string comp = target.substr(0, dot);
+    std::string field = target.substr(dot + 1);
+    int index = -1;
+    if (auto br = field.find('['); br != std::string::npos) {
+        long long n;
+        if (field.back() != ']' || !toInt(field.substr(br + 1, field.size() - br - 2), n)) {
+            error = "bad index in '" + target + "'";
+            return nullptr;
+        }
+        index = int(n);
+        field = field.substr(0, br);
+    }
+    Component* c = engine_.findComponent(comp);
+    if (!c) {
+        error = "no live " + comp + " component";
+        return nullptr;
+    }
+    const FieldDesc* f = c->type().field(field);
+    if (!f) {
+        error = comp + " has no field '" + field + "'";
+        return nullptr;
+    }
+    if (!f->isReference()) {
+        error = comp + "." + field + " does not hold an object";
+        return nullptr;
+    }
+    if (f->isTable() != (index >= 0)) {
+        error = f->isTable() ? comp + "." + field + " is a table: give an index"
+                             : comp + "." + field + " is not a table";
+        return nullptr;
+    }
+    try {
+        SceneObject* o = f->objectAt(*c, index);
+        if (!o) error = target + " holds nothing";
+        return o;
+    } catch (const std::exception& ex) {
+        error = ex.what();
+        return nullptr;
+    }
+}
+
+void ScriptRunner::addBuiltins() {
+    addCommand("wait", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        double s;
+        if (!toDouble(l.args[1], s) || s < 0) return "wants seconds >= 0";
+        r.step(framesFor(s));
+        return "";
+    });
+    addCommand("frames", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        long long n;
+        if (!toInt(l.args[1], n) || n < 0) return "wants a frame count >= 0";
+        r.step(int(n));
+        return "";
+    });
+    addCommand("until", 2, 3, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        bool wantVisible = l.args[2] == "visible";
+        if (!wantVisible && l.args[2] != "hidden") return "wants visible or hidden";
+        double timeout = r.untilTimeout();
+        if (l.args.size() > 3 && (!toDouble(l.args[3], timeout) || timeout < 0))
+            return "wants a timeout in seconds";
+        int limit = framesFor(timeout);
+        std::string err;
+        for (int f = 0;; ++f) {
+            // The target may not exist yet (a scene still loading): keep waiting for it.
+            SceneObject* o = r.resolve(l.args[1], err);
+            if (o && o->activeInHierarchy() == wantVisible) return "";
+            if (f >= limit || r.engine().device().quitRequested())
+                return "still " + std::string(o ? (wantVisible ? "hidden" : "visible")
+                                                  : "not there (" + err + ")") +
+                       " after " + secondsText(timeout) + " s";
+            r.step();
+        }
+    });
+    addCommand("call", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        const std::string& t = l.args[1];
+        size_t dot = t.find('.');
+        if (dot == std::string::npos) return "wants Component.handler";
+        std::string comp = t.substr(0, dot), handler = t.substr(dot + 1);
+        Component* c = r.engine().findComponent(comp);
+        if (!c) return "no live " + comp + " component";
+        const HandlerDesc* h = c->type().handler(handler);
+        if (!h) return comp + " has no handler '" + handler + "'";
+        h->call(*c);
+        return "";
+    });
+    addCommand("clock", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        Device& d = r.engine().device();
+        if (l.args[1] == "set") {
+            auto t = parseIsoLocal(l.args[2]);
+            if (!t) return "wants a local time like 2026-12-23T08:00:00";
+            d.setClock(*t);
+            return "";
+        }
+        if (l.args[1] == "advance") {
+            double h;
+            if (!toDouble(l.args[2], h)) return "wants hours";
+            d.advanceClock(h * 3600.0);
+            return "";
+        }
+        return "wants 'set ISO-TIME' or 'advance HOURS'";
+    });
+    addCommand("net", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        if (l.args[1] != "online" && l.args[1] != "offline") return "wants online or offline";
+        r.engine().device().setOnline(l.args[1] == "online");
+        return "";
+    });
+    addCommand("expect", 2, 3, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        const std::string& what = l.args[1];
+        size_t n = l.args.size() - 1;
+        if (what == "visible" || what == "hidden") {
+            if (n != 2) return "wants a target";
+            std::string err;
+            SceneObject* o = r.resolve(l.args[2], err);
+            if (!o) return err;
+            bool visible = o->activeInHierarchy();
+            if (visible != (what == "visible")) return std::string("it is ") + (visible ? "visible" : "hidden");
+            return "";
+        }
+        if (what == "pref") {
+            if (n != 3) return "wants KEY VALUE";
+            PrefStore& s = r.engine().prefs();
+            const std::string& key = l.args[2];
+            const std::string& want = l.args[3];
+            auto type = s.typeOf(key);
+            if (!type) return "pref '" + key + "' is absent";
+            switch (*type) {
+                case PrefType::Int: {
+                    long long w;
+                    int have = s.getInt(key);
+                    if (!toInt(want, w)) return "pref '" + key + "' is an int (" + std::to_string(have) + "); '" + want + "' is not";
+                    if (have != w) return "pref '" + key + "' is " + std::to_string(have);
+                    return "";
+                }
+                case PrefType::Float: {
+                    double w;
+                    float have = s.getFloat(key);
+                    if (!toDouble(want, w)) return "pref '" + key + "' is a float; '" + want + "' is not";
+                    if (std::abs(have - w) > 1e-4 * std::max(1.0, std::abs(w)))
+                        return "pref '" + key + "' is " + std::to_string(have);
+                    return "";
+                }
+                case PrefType::String: {
+                    std::string have = s.getString(key);
+                    if (have != want) return "pref '" + key + "' is \"" + have + "\"";
+                    return "";
+                }
+            }
+            return "";
+        }
+        if (what == "nopref") {
+            if (n != 2) return "wants KEY";
+            if (r.engine().prefs().has(l.args[2])) return "pref '" + l.args[2] + "' exists";
+            return "";
+        }
+        if (what == "scene") {
+            if (n != 2) return "wants a scene name";
+            const std::string& have = r.engine().scenes().activeScene();
+            if (have != l.args[2]) return "the scene is '" + have + "'";
+            return "";
+        }
+        if (what == "log") {
+            if (n != 2) return "wants \"TEXT\"";
+            if (!r.log_.contains(l.args[2])) return "no log line contains \"" + l.args[2] + "\"";
+            return "";
+        }
+        if (what == "text") return "'expect text' is not available: this build has no UI text yet";
+        return "wants visible, hidden, pref, nopref, text, scene or log";
+    });
+    addCommand("dump", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        if (l.args[1] == "prefs") {
+            r.out() << r.engine().prefs().toJson() << "\n";
+            return "";
+        }
+        if (l.args[1] == "tree") {
+            r.out() << "scene " << r.engine().scenes().activeScene() << "\n";
+            for (SceneObject* root : r.engine().roots()) dumpTree(r.out(), *root, 1);
+            return "";
+        }
+        return "wants prefs or tree";
+    });
+    addCommand("quit", 0, 0, [](ScriptRunner& r, const ScriptLine&) -> std::string {
+        r.quit_ = true;
+        return "";
+    });
+
+    const std::string noUi = "this build has no UI layer yet";
+    markUnavailable("click", 1, 1, noUi);
+    markUnavailable("hold", 2, 2, noUi);
+    markUnavailable("slide", 2, 2, noUi);
+    markUnavailable("type", 2, 2, noUi);
+    markUnavailable("key", 2, 2, "this build has no input layer yet");
+    markUnavailable("axis", 2, 2, "this build has no input layer yet");
+    markUnavailable("drive", 1, 1, "this build has no vehicle or autopilot yet");
+    markUnavailable("screenshot", 1, 1, "this build has no renderer yet");
+}
+
+}  // namespace wf

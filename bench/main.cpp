@@ -1,0 +1,106 @@
+// Benchmark runner: prints every figure with its ratio to the 16.67 ms frame (or to the budget
+// a benchmark names), and writes them all to --results FILE as [{"name","value","unit","ratio"}].
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kFrameUs = 1e6 / 60.0;
+
+struct Figure {
+    std::string name;
+    double value;
+    std::string unit;
+    double ratio;
+    std::string against;
+};
+
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    std::vector<Figure> figures;
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& r : runs) {
+            if (r.error_occurred || r.run_type == Run::RT_Aggregate) continue;
+            std::string name = r.benchmark_name();
+            double us = r.GetAdjustedRealTime() * multiplier(r.time_unit) * 1e6;
+            figures.push_back({name, us, "us", us / kFrameUs, "16.67 ms frame"});
+            // Figures other than time: a counter "X_MB" with a budget "budget_X_MB".
+            for (auto& [key, counter] : r.counters) {
+                if (key.starts_with("budget_")) continue;
+                auto budget = r.counters.find("budget_" + key);
+                std::string unit = key.ends_with("_MB") ? "MB" : key.ends_with("_ms") ? "ms" : "";
+                double b = budget != r.counters.end() ? double(budget->second)
+                           : unit == "ms"              ? 1000.0 / 60.0
+                                                       : 0;
+                figures.push_back({name + "/" + key, double(counter), unit,
+                                   b > 0 ? double(counter) / b : 0,
+                                   budget != r.counters.end() ? "budget" : "16.67 ms frame"});
+            }
+        }
+    }
+
+private:
+    static double multiplier(benchmark::TimeUnit u) {
+        switch (u) {
+            case benchmark::kNanosecond: return 1e-9;
+            case benchmark::kMicrosecond: return 1e-6;
+            case benchmark::kMillisecond: return 1e-3;
+            case benchmark::kSecond: return 1;
+        }
+        return 1e-9;
+    }
+};
+
+std::string jsonEscape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string resultsFile;
+    std::vector<char*> args;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--results") == 0 && i + 1 < argc) {
+            resultsFile = argv[++i];
+            continue;
+        }
+        args.push_back(argv[i]);
+    }
+    int n = int(args.size());
+    benchmark::Initialize(&n, args.data());
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\n%-60s %14s %10s\n", "figure", "value", "ratio");
+    for (auto& f : reporter.figures)
+        std::printf("%-60s %11.3f %-2s %9.2f%%  of the %s\n", f.name.c_str(), f.value,
+                    f.unit.c_str(), f.ratio * 100, f.against.c_str());
+
+    if (!resultsFile.empty()) {
+        std::ofstream out(resultsFile);
+        out << "[\n";
+        for (size_t i = 0; i < reporter.figures.size(); ++i) {
+            auto& f = reporter.figures[i];
+            out << "  {\"name\": \"" << jsonEscape(f.name) << "\", \"value\": " << f.value
+                << ", \"unit\": \"" << f.unit << "\", \"ratio\": " << f.ratio << "}"
+                << (i + 1 < reporter.figures.size() ? "," : "") << "\n";
+        }
+        out << "]\n";
+        std::printf("results written to %s\n", resultsFile.c_str());
+    }
+    return 0;
+}

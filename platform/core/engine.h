@@ -1,0 +1,139 @@
+// Engine: owns the live object tree, the clock, sequences and modules, and runs frames.
+//
+// One frame: clock advance; start() of behaviours that became active; fixedUpdate and module
+// fixed steps (0..n, game time); update; sequences; delayed calls; lateUpdate; module frame ends;
+// then, between frames, queued destroys and scene swaps. The tree only changes shape at the end
+// of the frame, so no walk ever meets a freed object.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/clock.h"
+#include "platform/core/scheduler.h"
+
+namespace wf {
+
+class PrefStore;
+class SceneManager;
+class Device;
+
+// A subsystem that the engine steps (physics, audio, UI input, ...). All hooks are optional.
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+    virtual void fixedStep(double /*dt*/) {}
+    virtual void frameEnd() {}
+    virtual void objectDestroyed(SceneObject& /*obj*/) {}
+};
+
+struct EngineOptions {
+    std::filesystem::path contentDir;  // holds scenes/, sounds/, sprites/
+};
+
+class Engine {
+public:
+    explicit Engine(EngineOptions options = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- frames ---
+    void frame(double realSeconds = GameClock::kDefaultFrameStep);
+    GameClock& clock() { return clock_; }
+    const GameClock& clock() const { return clock_; }
+    Scheduler& scheduler() { return scheduler_; }
+
+    // --- objects ---
+    // A new live root object in the current scene (or under `parent`).
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    // Marks the subtree destroyed at once (it reads as absent, onDisable runs and its sequences
+    // end); onDestroy runs and memory goes at the end of the frame, or at flush().
+    void destroy(SceneObject& obj);
+    // Runs queued destroys now; for callers between frames (the script runner, tests). Never call
+    // it from inside a component.
+    void flush();
+    void keepAlive(SceneObject& root);  // survives scene changes
+    SceneObject* find(std::string_view path) const;  // "/Canvas/PausePanel"
+    std::vector<SceneObject*> roots() const;
+    // Every live object, pre-order, roots in order.
+    void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+    template <class T>
+    T* findComponent() const;  // the first live, active-or-not component of type T
+    Component* findComponent(std::string_view typeName) const;
+
+    // Makes a dormant tree (built off-line by the scene loader) live: attaches the roots and runs
+    // awake/onEnable in pre-order, each component after its object's parents.
+    void adopt(std::vector<std::shared_ptr<SceneObject>> roots);
+    // Destroys every root that is not kept alive; runs the destroy flush at once.
+    void clearScene();
+
+    // --- app state ---
+    void setApplicationPaused(bool paused);
+    bool applicationPaused() const { return appPaused_; }
+
+    // --- services ---
+    const EngineOptions& options() const { return options_; }
+    PrefStore& prefs();  // an in-memory store until setPrefs
+    void setPrefs(PrefStore* store);
+    SceneManager& scenes() { return *scenes_; }
+    Device& device() { return *device_; }
+
+    template <class M>
+    M& addModule(std::unique_ptr<M> m) {
+        M& ref = *m;
+        modules_.emplace_back(typeid(M), std::move(m));
+        return ref;
+    }
+    template <class M>
+    M* module() const {
+        for (auto& [t, m] : modules_)
+            if (t == typeid(M)) return static_cast<M*>(m.get());
+        return nullptr;
+    }
+
+    // Runs a hook or handler, turning an escaping exception into one error line.
+    static void guarded(const Component& c, const char* what, const std::function<void()>& fn);
+
+private:
+    friend class SceneObject;
+    friend class Component;
+    friend class Behaviour;
+
+    void attachLive(Component& c);
+    void refreshEnabled(Component& c);
+    void goLive(SceneObject& obj);
+    void flushDestroys();
+    void destroyNow(SceneObject& obj);
+    void forEachBehaviour(const std::function<void(Behaviour&)>& fn);
+
+    EngineOptions options_;
+    GameClock clock_;
+    Scheduler scheduler_;
+    std::vector<std::shared_ptr<SceneObject>> roots_;
+    std::vector<Behaviour*> behaviours_;
+    std::vector<std::weak_ptr<SceneObject>> pendingDestroy_;
+    std::vector<std::pair<std::type_index, std::unique_ptr<EngineModule>>> modules_;
+    std::unique_ptr<PrefStore> ownPrefs_;
+    PrefStore* prefs_ = nullptr;
+    std::unique_ptr<SceneManager> scenes_;
+    std::unique_ptr<Device> device_;
+    bool appPaused_ = false;
+};
+
+template <class T>
+T* Engine::findComponent() const {
+    T* found = nullptr;
+    forEachObject([&](SceneObject& o) {
+        if (!found) found = o.get<T>();
+    });
+    return found;
+}
+
+}  // namespace wf

@@ -1,0 +1,139 @@
+// Device: clock, random numbers, machine facts and the link opener.
+#include "platform/device/device.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <ctime>
+#include <fstream>
+
+#include "platform/core/log.h"
+
+extern char** environ;
+
+namespace wf {
+
+namespace {
+
+int readMemoryMB() {
+    std::ifstream in("/proc/meminfo");
+    std::string key;
+    long long kb = 0;
+    while (in >> key >> kb) {
+        if (key == "MemTotal:") return int(kb / 1024);
+        in.ignore(1 << 16, '\n');
+    }
+    return 4096;
+}
+
+}  // namespace
+
+std::optional<LocalTime> parseIsoLocal(std::string_view text) {
+    int y, mo, d, h = 0, mi = 0, s = 0;
+    std::string buf(text);
+    char sep = 0;
+    int consumed = 0;
+    if (std::sscanf(buf.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &y, &mo, &d, &sep, &h, &mi, &s,
+                    &consumed) != 7 ||
+        (sep != 'T' && sep != ' '))
+        return std::nullopt;
+    std::string_view rest = std::string_view(buf).substr(size_t(consumed));
+    if (!rest.empty() && rest[0] == '.') {  // fractional seconds are accepted and dropped
+        rest.remove_prefix(1);
+        while (!rest.empty() && std::isdigit(static_cast<unsigned char>(rest[0])))
+            rest.remove_prefix(1);
+    }
+    if (!rest.empty()) return std::nullopt;
+    if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return std::nullopt;
+    std::tm tm{};
+    tm.tm_year = y - 1900;
+    tm.tm_mon = mo - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = s;
+    tm.tm_isdst = -1;
+    std::time_t t = std::mktime(&tm);
+    if (t == std::time_t(-1) && !(y == 1969 && mo == 12 && d == 31)) return std::nullopt;
+    if (tm.tm_mday != d) return std::nullopt;  // 31 February and the like
+    return std::chrono::system_clock::from_time_t(t);
+}
+
+std::string formatIsoLocal(LocalTime t) {
+    std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+    return buf;
+}
+
+Device::Device() : rng_(std::random_device{}()), memoryMB_(readMemoryMB()) {}
+
+LocalTime Device::now() const {
+    if (!clockSet_) return std::chrono::system_clock::now();
+    auto ms = std::chrono::milliseconds(std::llround(sinceSet_ * 1000.0));
+    return base_ + std::chrono::duration_cast<std::chrono::system_clock::duration>(ms);
+}
+
+void Device::setClock(LocalTime t) {
+    clockSet_ = true;
+    base_ = t;
+    sinceSet_ = 0;
+}
+
+void Device::advanceClock(double seconds) {
+    if (!clockSet_) setClock(std::chrono::system_clock::now());
+    sinceSet_ += seconds;
+}
+
+void Device::tickFrame(double realSeconds) {
+    if (clockSet_) sinceSet_ += realSeconds;
+}
+
+void Device::seed(std::uint64_t s) { rng_.seed(s); }
+
+float Device::value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_); }
+
+int Device::range(int minIncl, int maxExcl) {
+    if (maxExcl <= minIncl) return minIncl;
+    return std::uniform_int_distribution<int>(minIncl, maxExcl - 1)(rng_);
+}
+
+float Device::range(float minIncl, float maxIncl) {
+    if (maxIncl <= minIncl) return minIncl;
+    return std::uniform_real_distribution<float>(minIncl, maxIncl)(rng_);
+}
+
+bool Device::openLink(std::string_view url) {
+    bool http = url.starts_with("https://") || url.starts_with("http://");
+    bool clean = true;
+    for (unsigned char ch : url) clean = clean && ch > 0x20 && ch != 0x7f;
+    if (!http || !clean) {
+        Log::warn("refused to open '" + std::string(url) + "': only http and https links open",
+                  "device");
+        return false;
+    }
+    lastLink_ = std::string(url);
+    if (!linksEnabled_) {
+        Log::info("link (not opened in this run): " + lastLink_, "device");
+        return true;
+    }
+    std::string arg = lastLink_;
+    char prog[] = "xdg-open";
+    char* argv[] = {prog, arg.data(), nullptr};
+    pid_t pid;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
+        Log::warn("could not start xdg-open for " + lastLink_, "device");
+        return false;
+    }
+    // xdg-open returns quickly; reap it so no zombie stays behind.
+    int status;
+    waitpid(pid, &status, WNOHANG);
+    return true;
+}
+
+}  // namespace wf

@@ -1,0 +1,80 @@
+// Device: the facts and services of the machine the game runs on: local clock, random numbers,
+// network reachability, memory size, screen, sleep timeout, frame-rate target, links and quit.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+
+namespace wf {
+
+using LocalTime = std::chrono::system_clock::time_point;
+
+// Parses "2026-12-23T08:00:00" (optionally with fractional seconds or a space for the 'T');
+// the text is local time, like the game's stored stamps. nullopt when it is not such a text.
+std::optional<LocalTime> parseIsoLocal(std::string_view text);
+std::string formatIsoLocal(LocalTime t);  // "2026-12-23T08:00:00"
+
+class Device {
+public:
+    Device();
+
+    // --- local clock: the system clock, or a set time that then runs with frame time ---
+    LocalTime now() const;
+    void setClock(LocalTime t);  // from here on now() = t + frame time since
+    void advanceClock(double seconds);
+    void tickFrame(double realSeconds);  // the engine calls this once per frame
+    bool clockIsSet() const { return clockSet_; }
+
+    // --- random numbers (seedable for repeatable runs) ---
+    void seed(std::uint64_t s);
+    float value();                    // uniform in [0, 1]
+    int range(int minIncl, int maxExcl);
+    float range(float minIncl, float maxIncl);
+
+    // --- facts ---
+    bool online() const { return online_; }
+    void setOnline(bool on) { online_ = on; }
+    int systemMemoryMB() const { return memoryMB_; }
+    void setSystemMemoryMB(int mb) { memoryMB_ = mb; }
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
+    void setScreenSize(int w, int h) {
+        screenW_ = w;
+        screenH_ = h;
+    }
+
+    // --- settings the game asks for ---
+    int targetFrameRate() const { return targetFps_; }
+    void setTargetFrameRate(int fps) { targetFps_ = fps; }
+    bool neverSleep() const { return neverSleep_; }
+    void setNeverSleep(bool on) { neverSleep_ = on; }
+
+    // --- actions ---
+    // Opens an http(s) address with xdg-open (argv, never a shell). Anything else is refused
+    // with a log line. Returns whether it was handed on. Headless runs only record it.
+    bool openLink(std::string_view url);
+    const std::string& lastOpenedLink() const { return lastLink_; }
+    void setLinksEnabled(bool on) { linksEnabled_ = on; }
+    void requestQuit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+private:
+    bool clockSet_ = false;
+    LocalTime base_{};
+    double sinceSet_ = 0;
+    std::mt19937_64 rng_;
+    bool online_ = true;
+    int memoryMB_;
+    int screenW_ = 1280, screenH_ = 720;
+    int targetFps_ = -1;
+    bool neverSleep_ = false;
+    bool linksEnabled_ = false;
+    bool quitRequested_ = false;
+    std::string lastLink_;
+};
+
+}  // namespace wf

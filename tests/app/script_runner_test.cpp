@@ -1,0 +1,140 @@
+// The script runner against a small fixture scene: passing and failing scenarios.
+#include "app/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "platform/core/engine.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/store/pref_store.h"
+#include "tests/support/temp_dir.h"
+
+namespace wf {
+namespace {
+
+// Writes a pref on its handler; shows /Root/Late one second after start.
+struct Counter : Behaviour {
+    static constexpr const char* kTypeName = "Counter";
+    Table<SceneObject> items;
+    Ref<SceneObject> late;
+    void bump() { engine().prefs().setInt("bumps", engine().prefs().getInt("bumps") + 1); }
+    void showLate() { late->setActive(true); }
+    void start() override { invoke("showLate", 1.0); }
+    static void describe(Describe<Counter>& d) {
+        d.field("items", &Counter::items).field("late", &Counter::late);
+        d.handler("bump", &Counter::bump).handler("showLate", &Counter::showLate);
+    }
+};
+
+class ScriptRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerComponent<Counter>();
+        dir.write("scenes/scenes.json", R"({"scenes": ["Test"]})");
+        dir.write("scenes/Test.json", R"({"objects": [
+            {"name": "Root", "components": [
+                {"type": "Counter", "items": ["/Root/Item"], "late": "/Root/Late"}],
+             "children": [
+                {"name": "Item"},
+                {"name": "Hidden", "active": false},
+                {"name": "Late", "active": false}]}]})");
+        engine = std::make_unique<Engine>(EngineOptions{dir.path()});
+        ASSERT_TRUE(engine->scenes().loadNow("Test"));
+    }
+
+    // Runs the scenario; returns the exit code, with the failure in `failure`.
+    int run(const std::string& text) {
+        ScriptRunner r(*engine);
+        r.setOutput(out);
+        std::string err;
+        if (!r.loadText(text, "t.wfs", err)) {
+            failure = err;
+            return 2;
+        }
+        int rc = r.run();
+        failure = r.failure();
+        return rc;
+    }
+
+    testing::TempDir dir;
+    std::unique_ptr<Engine> engine;
+    std::ostringstream out;
+    std::string failure;
+};
+
+TEST_F(ScriptRunnerTest, APassingScenarioWaitsCallsAndChecks) {
+    EXPECT_EQ(run(R"(# a comment line
+        expect scene Test
+        wait 0.5
+        expect nopref bumps
+        call Counter.bump
+        call Counter.bump
+        expect pref bumps 2
+        expect visible /Root/Item
+        expect visible Counter.items[0]
+        expect hidden /Root/Hidden
+        until /Root/Late visible 2
+        dump prefs
+        quit
+        expect pref bumps 99   # never reached
+    )"),
+              0)
+        << failure;
+    EXPECT_NE(out.str().find("\"bumps\": 2"), std::string::npos) << out.str();
+}
+
+struct FailCase {
+    const char* script;
+    const char* expected;  // fragment of the failure
+};
+
+TEST_F(ScriptRunnerTest, AFailingLineIsNamedWithItsReason) {
+    const FailCase cases[] = {
+        {"wait 0.1\nexpect pref bumps 1", "t.wfs:2: expect pref bumps 1: pref 'bumps' is absent"},
+        {"call Counter.bump\nexpect pref bumps 3", "t.wfs:2: expect pref bumps 3: pref 'bumps' is 1"},
+        {"expect visible /Root/Hidden", "t.wfs:1: expect visible /Root/Hidden: it is hidden"},
+        {"expect hidden /Root/Nope", "no object at /Root/Nope"},
+        {"expect visible Counter.items[4]", "Counter.items[4]: not in the scene (the table has 1 entries)"},
+        {"expect visible Counter.items", "is a table: give an index"},
+        {"call Counter.nope", "Counter has no handler 'nope'"},
+        {"call Missing.bump", "no live Missing component"},
+        {"until /Root/Hidden visible 0.5", "still hidden after 0.5 s"},
+        {"expect scene Other", "the scene is 'Test'"},
+        {"expect log \"never written\"", "no log line contains \"never written\""},
+        {"\n\nclick /Root/Item", "t.wfs:3: click /Root/Item: 'click' is not available"},
+        {"screenshot x.png", "'screenshot' is not available"},
+        {"expect text /Root \"x\"", "'expect text' is not available"},
+    };
+    for (auto& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), 1);
+        EXPECT_NE(failure.find(c.expected), std::string::npos) << failure;
+    }
+}
+
+TEST_F(ScriptRunnerTest, BadLinesFailBeforeAnythingRuns) {
+    const FailCase cases[] = {
+        {"call Counter.bump\nwiat 1", "t.wfs:2: unknown command 'wiat'"},
+        {"call Counter.bump\nwait", "t.wfs:2: 'wait' takes 1 arguments, got 0"},
+        {"call Counter.bump\nexpect text /A \"unterminated", "t.wfs:2: unterminated quoted text"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), 2);
+        EXPECT_NE(failure.find(c.expected), std::string::npos) << failure;
+        EXPECT_FALSE(engine->prefs().has("bumps")) << "nothing ran";
+    }
+}
+
+TEST(ScriptTokens, QuotesAndComments) {
+    std::string err;
+    auto t = ScriptRunner::tokenize(R"(expect text /A/B "Total Rewards: \"5\"" # note)", err);
+    ASSERT_TRUE(err.empty());
+    ASSERT_EQ(t.size(), 4u);
+    EXPECT_EQ(t[3], "Total Rewards: \"5\"");
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,505 @@
+// PrefStore when the file or the disk is not what it should be: damaged files are moved aside,
+// unusable places fall back to memory, and failing writes say so once.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <random>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "platform/store/pref_store.h"
+
+namespace wf {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+public:
+    TempDir() {
+        std::string name = (fs::temp_directory_path() / "wf-store-recovery-XXXXXX").string();
+        if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed for " + name);
+        path_ = name;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        // A test may leave a read-only directory behind; make it removable again.
+        for (auto it = fs::recursive_directory_iterator(path_, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+            if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, ec);
+        }
+        fs::remove_all(path_, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const fs::path& path() const { return path_; }
+    fs::path file() const { return path_ / PrefStore::kFileName; }
+
+private:
+    fs::path path_;
+};
+
+std::string readBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void writeBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string integrityOf(const fs::path& file) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        } else {
+            result = sqlite3_errmsg(db);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return result;
+}
+
+// The bytes of a healthy store big enough to span many pages, fully checkpointed.
+std::string healthyStoreBytes() {
+    TempDir scratch;
+    {
+        auto store = PrefStore::open(scratch.file());
+        for (int i = 0; i < 300; ++i) {
+            store->setString("route." + std::to_string(i), std::string(120, char('a' + i % 26)));
+        }
+        store->save();
+    }
+    return readBytes(scratch.file());
+}
+
+std::string randomBytes(size_t n, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::string out(n, '\0');
+    for (char& c : out) c = static_cast<char>(byte(rng));
+    return out;
+}
+
+std::string foreignDatabaseBytes(const char* schema) {
+    TempDir scratch;
+    sqlite3* db = nullptr;
+    sqlite3_open(scratch.file().c_str(), &db);
+    sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return readBytes(scratch.file());
+}
+
+std::string utcNowStamp() {
+    std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y%m%dT%H%M%SZ", &utc);
+    return buf;
+}
+
+// The moved-aside main files in `dir` (companions excluded), sorted.
+std::vector<fs::path> asideFiles(const fs::path& dir) {
+    static const std::regex name(R"(prefs\.sqlite\.corrupt-\d{8}T\d{6}Z(-\d+)?)");
+    std::vector<fs::path> out;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (std::regex_match(entry.path().filename().string(), name)) out.push_back(entry.path());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Damaged files.
+
+struct CorruptCase {
+    const char* name;
+    std::function<std::string()> bytes;
+};
+void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefStoreCorrupt : public ::testing::TestWithParam<CorruptCase> {};
+
+TEST_P(PrefStoreCorrupt, IsMovedAsideWithOneErrorAndAFreshStoreStarts) {
+    TempDir dir;
+    const std::string original = GetParam().bytes();
+    ASSERT_FALSE(original.empty());
+    writeBytes(dir.file(), original);
+
+    LogCapture log;
+    const std::string before = utcNowStamp();
+    auto store = PrefStore::open(dir.file());
+    const std::string after = utcNowStamp();
+
+    ASSERT_TRUE(store);
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->path(), dir.file());
+    EXPECT_TRUE(store->entries().empty());
+
+    const auto aside = asideFiles(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    const std::string moved = readBytes(aside[0]);
+    EXPECT_TRUE(moved == original) << "the moved file must keep its bytes: " << moved.size()
+                                   << " bytes now, " << original.size() << " before";
+    const std::string stamp = aside[0].filename().string().substr(strlen("prefs.sqlite.corrupt-"), 16);
+    EXPECT_LE(before, stamp);
+    EXPECT_LE(stamp, after);
+
+    const auto lines = log.lines();
+    ASSERT_EQ(log.count(LogLevel::Error), 1) << log.dump();
+    EXPECT_EQ(log.count(LogLevel::Warn), 0) << log.dump();
+    const LogLine& line = lines.back();
+    EXPECT_EQ(line.category, "store");
+    EXPECT_NE(line.text.find(dir.file().string()), std::string::npos) << line.text;
+    EXPECT_NE(line.text.find(aside[0].string()), std::string::npos) << line.text;
+
+    // The fresh store works and persists.
+    ASSERT_TRUE(store->setInt("fresh", 1));
+    store.reset();
+    log.clear();
+    auto reopened = PrefStore::open(dir.file());
+    EXPECT_EQ(reopened->getInt("fresh"), 1);
+    EXPECT_EQ(reopened->entries().size(), 1u);
+    EXPECT_EQ(log.count(LogLevel::Error), 0) << log.dump();
+    EXPECT_EQ(asideFiles(dir.path()).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefStoreCorrupt,
+    ::testing::Values(
+        CorruptCase{"Truncated",
+                    [] {
+                        std::string b = healthyStoreBytes();
+                        b.resize(b.size() / 2);
+                        return b;
+                    }},
+        CorruptCase{"Zeroed", [] { return std::string(healthyStoreBytes().size(), '\0'); }},
+        CorruptCase{"Garbage", [] { return randomBytes(16384, 7); }},
+        CorruptCase{"PlainText", [] { return std::string("volume=7\nname=driver\n"); }},
+        CorruptCase{"DamagedPage",
+                    [] {
+                        std::string b = healthyStoreBytes();
+                        const std::string noise = randomBytes(4096, 11);
+                        b.replace(2 * 4096, 4096, noise);  // page 3: inside the prefs table
+                        return b;
+                    }},
+        CorruptCase{"ForeignPrefsTable",
+                    [] {
+                        return foreignDatabaseBytes(
+                            "CREATE TABLE prefs(name TEXT, blob BLOB); "
+                            "INSERT INTO prefs VALUES('a', x'00');");
+                    }},
+        CorruptCase{"PrefsIsAView",
+                    [] {
+                        return foreignDatabaseBytes(
+                            "CREATE TABLE t(x); CREATE VIEW prefs AS SELECT x FROM t;");
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrefStoreCorruptNames, RepeatedDamageNeverOverwritesAnEarlierCopy) {
+    TempDir dir;
+    const std::string first = randomBytes(5000, 1), second = randomBytes(6000, 2);
+    writeBytes(dir.file(), first);
+    PrefStore::open(dir.file()).reset();
+    writeBytes(dir.file(), second);
+    PrefStore::open(dir.file()).reset();
+
+    const auto aside = asideFiles(dir.path());
+    ASSERT_EQ(aside.size(), 2u);
+    std::vector<std::string> contents = {readBytes(aside[0]), readBytes(aside[1])};
+    std::sort(contents.begin(), contents.end());
+    std::vector<std::string> expected = {first, second};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_TRUE(contents == expected) << "each copy must keep its own bytes";
+}
+
+TEST(PrefStoreCorruptCompanions, WalMovesWithTheFileAndIsNeitherMergedNorReplayed) {
+    // A damaged store whose WAL still holds a commit: the kind a crash mid-game leaves behind.
+    TempDir scratch;
+    {
+        auto healthy = PrefStore::open(scratch.file());
+        for (int i = 0; i < 300; ++i) healthy->setString("route." + std::to_string(i), std::string(120, 'r'));
+        healthy->save();
+    }
+    std::string main, wal;
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(scratch.file().c_str(), &db), SQLITE_OK);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('zzzz', 0, 1, NULL, NULL)", nullptr,
+                               nullptr, nullptr),
+                  SQLITE_OK);
+        main = readBytes(scratch.file());
+        wal = readBytes(scratch.file().string() + "-wal");
+        sqlite3_close(db);
+    }
+    ASSERT_FALSE(wal.empty());
+    main.replace(2 * 4096, 4096, randomBytes(4096, 5));  // an early leaf the WAL does not touch
+
+    TempDir dir;
+    writeBytes(dir.file(), main);
+    writeBytes(dir.file().string() + "-wal", wal);
+    LogCapture log;
+    auto store = PrefStore::open(dir.file());
+    ASSERT_EQ(log.count(LogLevel::Error), 1) << log.dump();
+    const auto aside = asideFiles(dir.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(readBytes(aside[0]) == main) << "the WAL must not be checkpointed into the file";
+    EXPECT_TRUE(readBytes(aside[0].string() + "-wal") == wal) << "the WAL goes aside with it";
+    EXPECT_TRUE(store->persistent());
+    EXPECT_TRUE(store->entries().empty()) << "the old WAL leaked into the fresh store";
+}
+
+// Files that are not damaged stores must be used as they are, with nothing moved.
+struct AcceptedCase {
+    const char* name;
+    std::function<std::string()> bytes;
+};
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefStoreAccepted : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(PrefStoreAccepted, IsUsedInPlace) {
+    TempDir dir;
+    writeBytes(dir.file(), GetParam().bytes());
+    LogCapture log;
+    auto store = PrefStore::open(dir.file());
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(log.count(LogLevel::Error), 0) << log.dump();
+    ASSERT_TRUE(store->setString("k", "v"));
+    store.reset();
+    EXPECT_TRUE(asideFiles(dir.path()).empty());
+    EXPECT_EQ(PrefStore::open(dir.file())->getString("k"), "v");
+    EXPECT_EQ(integrityOf(dir.file()), "ok");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefStoreAccepted,
+    ::testing::Values(
+        AcceptedCase{"EmptyFile", [] { return std::string(); }},
+        AcceptedCase{"DatabaseWithOtherTables",
+                     [] { return foreignDatabaseBytes("CREATE TABLE other(x); INSERT INTO other VALUES(1);"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrefStoreAcceptedHealthy, ExistingStoreReopensWithoutAnyLine) {
+    TempDir dir;
+    writeBytes(dir.file(), healthyStoreBytes());
+    LogCapture log;
+    auto store = PrefStore::open(dir.file());
+    EXPECT_EQ(store->entries().size(), 300u);
+    EXPECT_EQ(store->getString("route.27"), std::string(120, 'b'));
+    EXPECT_EQ(log.lines().size(), 0u) << log.dump();
+    EXPECT_TRUE(asideFiles(dir.path()).empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Places where no store file can be made.
+
+struct UnwritableCase {
+    const char* name;
+    // Prepares the place inside `root` and returns the store path; empty means "cannot be set up
+    // here" (a permission bit that root ignores).
+    std::function<fs::path(const fs::path& root)> prepare;
+};
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+
+class PrefStoreUnwritable : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(PrefStoreUnwritable, FallsBackToMemoryWithOneError) {
+    TempDir dir;
+    const fs::path file = GetParam().prepare(dir.path());
+    if (file.empty()) GTEST_SKIP() << "permissions do not stop this user (root?); other cases cover it";
+
+    LogCapture log;
+    auto store = PrefStore::open(file);
+    ASSERT_TRUE(store);
+    EXPECT_FALSE(store->persistent());
+    EXPECT_TRUE(store->path().empty());
+    EXPECT_FALSE(store->lastError().empty());
+    ASSERT_EQ(log.count(LogLevel::Error), 1) << log.dump();
+    const LogLine line = log.lines().back();
+    EXPECT_EQ(line.category, "store");
+    EXPECT_NE(line.text.find(file.string()), std::string::npos) << line.text;
+
+    EXPECT_TRUE(store->setInt("speed", 50));
+    EXPECT_TRUE(store->setString("name", "driver"));
+    EXPECT_EQ(store->getInt("speed"), 50);
+    EXPECT_EQ(store->getString("name"), "driver");
+    EXPECT_TRUE(store->deleteKey("speed"));
+    EXPECT_FALSE(store->has("speed"));
+    EXPECT_FALSE(store->save());
+    EXPECT_EQ(log.count(LogLevel::Error), 1) << "no more lines after the fallback\n" << log.dump();
+    EXPECT_FALSE(fs::is_regular_file(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrefStoreUnwritable,
+    ::testing::Values(
+        UnwritableCase{"ParentIsARegularFile",
+                       [](const fs::path& root) {
+                           writeBytes(root / "blocker", "x");
+                           return root / "blocker" / "sub" / PrefStore::kFileName;
+                       }},
+        UnwritableCase{"StorePathIsADirectory",
+                       [](const fs::path& root) {
+                           fs::create_directories(root / PrefStore::kFileName);
+                           return root / PrefStore::kFileName;
+                       }},
+        UnwritableCase{"ReadOnlyDirectory", [](const fs::path& root) {
+                           const fs::path ro = root / "ro";
+                           fs::create_directories(ro);
+                           fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec |
+                                                   fs::perms::group_read | fs::perms::group_exec |
+                                                   fs::perms::others_read | fs::perms::others_exec);
+                           if (access(ro.c_str(), W_OK) == 0) return fs::path();
+                           return ro / PrefStore::kFileName;
+                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PrefStoreReadOnlyFile, KeepsItsSavedValuesInMemory) {
+    TempDir dir;
+    writeBytes(dir.file(), healthyStoreBytes());
+    fs::permissions(dir.file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (access(dir.file().c_str(), W_OK) == 0) GTEST_SKIP() << "permissions do not stop this user (root?)";
+    const std::string before = readBytes(dir.file());
+
+    LogCapture log;
+    auto store = PrefStore::open(dir.file());
+    EXPECT_FALSE(store->persistent());
+    ASSERT_EQ(log.count(LogLevel::Error), 1) << log.dump();
+    EXPECT_NE(log.lines().back().text.find(dir.file().string()), std::string::npos);
+    EXPECT_EQ(store->entries().size(), 300u);
+    EXPECT_EQ(store->getString("route.1"), std::string(120, 'b'));
+    EXPECT_TRUE(store->setInt("new", 1));
+    EXPECT_EQ(store->getInt("new"), 1);
+    EXPECT_FALSE(store->save());
+    store.reset();
+    EXPECT_TRUE(readBytes(dir.file()) == before) << "a read-only file must stay as it was";
+    EXPECT_TRUE(asideFiles(dir.path()).empty());
+}
+
+// ---------------------------------------------------------------------------------------------
+// A disk that fills up while the game runs.
+
+// What the child saw; plain data so it can cross the pipe.
+struct FullDiskReport {
+    bool opened;
+    bool firstWriteOk;
+    int failedWrites;
+    int errorLinesAfterFailures;
+    bool lineNamesPath;
+    bool valueKeptInMemory;
+    bool earlierValueKept;
+    bool lastErrorSet;
+    bool laterWriteOk;
+    int errorLinesTotal;
+    bool reopenedHasLater;
+    bool reopenedHasEarlier;
+    bool reopenedHasFailed;
+};
+
+FullDiskReport runFullDisk(const fs::path& file) {
+    FullDiskReport r{};
+    LogCapture log;
+    {
+        auto store = PrefStore::open(file);
+        r.opened = store->persistent();
+        r.firstWriteOk = store->setInt("before", 1);
+
+        // The file size limit stands in for a full disk: nothing may grow past what exists now.
+        std::error_code ec;
+        uintmax_t biggest = 0;
+        for (const char* suffix : {"", "-wal"}) {
+            uintmax_t size = fs::file_size(file.string() + suffix, ec);
+            if (!ec) biggest = std::max(biggest, size);
+        }
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit old{};
+        getrlimit(RLIMIT_FSIZE, &old);
+        rlimit capped = old;
+        capped.rlim_cur = static_cast<rlim_t>(biggest);
+        setrlimit(RLIMIT_FSIZE, &capped);
+
+        const std::string big(6000, 'x');
+        for (int i = 0; i < 5; ++i) r.failedWrites += !store->setString("big", big);
+        r.failedWrites += !store->setInt("other", 2);
+        r.errorLinesAfterFailures = log.count(LogLevel::Error);
+        const auto lines = log.lines();
+        r.lineNamesPath = !lines.empty() && lines.back().category == "store" &&
+                          lines.back().text.find(file.string()) != std::string::npos;
+        r.valueKeptInMemory = store->getString("big") == big && store->getInt("other") == 2;
+        r.earlierValueKept = store->getInt("before") == 1;
+        r.lastErrorSet = !store->lastError().empty();
+
+        setrlimit(RLIMIT_FSIZE, &old);
+        r.laterWriteOk = store->setInt("after", 3);
+        r.errorLinesTotal = log.count(LogLevel::Error);
+    }
+    auto reopened = PrefStore::open(file);
+    r.reopenedHasLater = reopened->getInt("after") == 3;
+    r.reopenedHasEarlier = reopened->getInt("before") == 1;
+    r.reopenedHasFailed = reopened->has("big");
+    return r;
+}
+
+TEST(PrefStoreFullDisk, FailingWritesReturnFalseLogOnceAndKeepTheValueInMemory) {
+    TempDir dir;
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    // A child process, so the file size limit cannot touch the test binary's own files.
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        close(fds[0]);
+        const FullDiskReport r = runFullDisk(dir.file());
+        const bool sent = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
+        _exit(sent ? 0 : 1);
+    }
+    close(fds[1]);
+    FullDiskReport r{};
+    const ssize_t got = read(fds[0], &r, sizeof r);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof r));
+
+    EXPECT_TRUE(r.opened);
+    EXPECT_TRUE(r.firstWriteOk);
+    EXPECT_EQ(r.failedWrites, 6) << "every write past the limit must report failure";
+    EXPECT_EQ(r.errorLinesAfterFailures, 1) << "one line for one kind of failure, not one per write";
+    EXPECT_TRUE(r.lineNamesPath);
+    EXPECT_TRUE(r.valueKeptInMemory);
+    EXPECT_TRUE(r.earlierValueKept);
+    EXPECT_TRUE(r.lastErrorSet);
+    EXPECT_TRUE(r.laterWriteOk) << "writes work again once there is room";
+    EXPECT_EQ(r.errorLinesTotal, 1);
+    EXPECT_TRUE(r.reopenedHasLater);
+    EXPECT_TRUE(r.reopenedHasEarlier);
+    EXPECT_FALSE(r.reopenedHasFailed) << "a write that returned false must not claim to be saved";
+    EXPECT_EQ(integrityOf(dir.file()), "ok");
+}
+
+}  // namespace
+}  // namespace wf
