@@ -6,9 +6,9 @@
 namespace wf {
 
 MissingContent::MissingContent(std::string component, std::string field, int index,
-                               const std::string& reason)
+                               const std::string& reason, bool indexed)
     : std::runtime_error("missing content: " + component + "." + field +
-                         (index >= 0 ? "[" + std::to_string(index) + "]" : std::string()) + ": " +
+                         (indexed ? "[" + std::to_string(index) + "]" : std::string()) + ": " +
                          reason),
       component_(std::move(component)),
       field_(std::move(field)),

@@ -50,7 +50,9 @@ struct FieldValue {
 struct FieldDesc {
     std::string name;
     FieldKind kind;
-    const ComponentType* refType = nullptr;  // for component references
+    // For component references. A function, so a type may hold references to its own kind.
+    const ComponentType& (*refTypeFn)() = nullptr;
+    const ComponentType* refType() const { return refTypeFn ? &refTypeFn() : nullptr; }
     std::function<void(Component&, const FieldValue&)> set;
     std::function<std::string(const Component&)> text;  // for dumps and the inspector
     // For reference fields: the object held at index (-1 for a single reference). Throws
@@ -123,7 +125,7 @@ public:
     Describe& field(const char* name, Ref<T> C::*m) {
         FieldDesc& f = add(name, std::is_same_v<T, SceneObject> ? FieldKind::ObjectRef
                                                                  : FieldKind::ComponentRef);
-        if constexpr (!std::is_same_v<T, SceneObject>) f.refType = &typeOf<T>();
+        if constexpr (!std::is_same_v<T, SceneObject>) f.refTypeFn = &typeOf<T>;
         f.set = [m](Component& c, const FieldValue& v) {
             SceneObject* o = v.objects.empty() ? nullptr : v.objects[0];
             (self(c).*m).reset(resolve<T>(o));
@@ -142,7 +144,7 @@ public:
     Describe& field(const char* name, Table<T> C::*m) {
         FieldDesc& f = add(name, std::is_same_v<T, SceneObject> ? FieldKind::ObjectTable
                                                                  : FieldKind::ComponentTable);
-        if constexpr (!std::is_same_v<T, SceneObject>) f.refType = &typeOf<T>();
+        if constexpr (!std::is_same_v<T, SceneObject>) f.refTypeFn = &typeOf<T>;
         f.set = [m](Component& c, const FieldValue& v) {
             auto& table = self(c).*m;
             table.clear();
@@ -189,7 +191,10 @@ private:
         return t ? objectOf(t)->path() : std::string("null");
     }
     FieldDesc& add(const char* name, FieldKind kind) {
-        t_.fields.push_back(FieldDesc{name, kind, nullptr, {}, {}, {}, {}});
+        FieldDesc f;
+        f.name = name;
+        f.kind = kind;
+        t_.fields.push_back(std::move(f));
         return t_.fields.back();
     }
 

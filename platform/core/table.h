@@ -14,7 +14,9 @@ namespace wf {
 
 class MissingContent : public std::runtime_error {
 public:
-    MissingContent(std::string component, std::string field, int index, const std::string& reason);
+    // `index` < 0 with indexed=false: a single reference; tables always name their index.
+    MissingContent(std::string component, std::string field, int index, const std::string& reason,
+                   bool indexed = true);
     const std::string& component() const { return component_; }
     const std::string& field() const { return field_; }
     int index() const { return index_; }  // -1 for a single reference
@@ -68,7 +70,8 @@ private:
     T& checked() const {
         if (T* p = get()) return *p;
         throw MissingContent(component_, field_, -1,
-                             ptr_ ? "its object has been destroyed" : "nothing is assigned");
+                             ptr_ ? "its object has been destroyed" : "nothing is assigned",
+                             false);
     }
     T* ptr_ = nullptr;
     std::weak_ptr<SceneObject> obj_;

@@ -615,7 +615,7 @@ private:
                          "ambiguous reference '" + e.path + "': " +
                              std::to_string(it->second.size()) + " objects have that path");
                 int target = it->second[0];
-                if (const ComponentType* want = field.desc->refType) {
+                if (const ComponentType* want = field.desc->refType()) {
                     const auto& comps = data_.nodes[size_t(target)].components;
                     bool has = std::any_of(comps.begin(), comps.end(), [&](const auto& c) {
                         return c.type->isA(*want);

@@ -33,10 +33,10 @@ TEST(Binary, OptionsAndExitCodes) {
     };
     TempDir data;
     for (auto& c : cases) {
-        auto args = c.args;
-        args.insert(args.end(), {"--data-dir", data.path().string()});
+        std::vector<std::string> args{"--data-dir", data.path().string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
         auto r = runProcess(kBin, args);
-        SCOPED_TRACE(args[0]);
+        SCOPED_TRACE(c.args[0]);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.out.find(c.inOut), std::string::npos) << r.out;
         EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;

@@ -15,7 +15,9 @@ std::vector<std::string>* journal = nullptr;
 struct Probe : Behaviour {
     static constexpr const char* kTypeName = "Probe";
     std::string id;
-    void note(const char* what) { journal->push_back(id + "." + what); }
+    void note(const char* what) {
+        if (journal) journal->push_back(id + "." + what);  // the fixture's engine outlives it
+    }
     void awake() override { note("awake"); }
     void onEnable() override { note("onEnable"); }
     void start() override { note("start"); }
@@ -26,6 +28,22 @@ struct Probe : Behaviour {
     void onDestroy() override { note("onDestroy"); }
     void onApplicationPause(bool p) override { note(p ? "pause" : "resume"); }
     static void describe(Describe<Probe>&) {}
+};
+
+struct Killer : Behaviour {
+    static constexpr const char* kTypeName = "Killer";
+    SceneObject* victim = nullptr;
+    void update() override {
+        if (victim) engine().destroy(*victim);
+        victim = nullptr;
+    }
+    static void describe(Describe<Killer>&) {}
+};
+
+struct Thrower : Behaviour {
+    static constexpr const char* kTypeName = "Thrower";
+    void update() override { throw std::runtime_error("bad update"); }
+    static void describe(Describe<Thrower>&) {}
 };
 
 class Lifecycle : public ::testing::Test {
@@ -105,15 +123,6 @@ TEST_F(Lifecycle, StartRunsOnceEvenAfterReEnabling) {
 }
 
 TEST_F(Lifecycle, DestroyDisablesAtOnceAndFreesAtFrameEnd) {
-    struct Killer : Behaviour {
-        static constexpr const char* kTypeName = "Killer";
-        SceneObject* victim = nullptr;
-        void update() override {
-            if (victim) engine().destroy(*victim);
-            victim = nullptr;
-        }
-        static void describe(Describe<Killer>&) {}
-    };
     auto& k = engine.createObject("K").add<Killer>();
     auto& v = engine.createObject("V");
     auto& child = v.addChild("C");
@@ -124,10 +133,10 @@ TEST_F(Lifecycle, DestroyDisablesAtOnceAndFreesAtFrameEnd) {
     log.clear();
     k.victim = &v;
     engine.frame();
-    // Killer updates first (created first); the victim is disabled at once, so its update,
+    // Killer updates first (created first); the victim is disabled at once, so its update and
     // lateUpdate never run in that frame; onDestroy comes at the end of the frame.
-    EXPECT_EQ(log, (std::vector<std::string>{"v.onDisable", "c.onDisable", "c.onDestroy",
-                                             "v.onDestroy"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"v.fixedUpdate", "c.fixedUpdate", "v.onDisable",
+                                             "c.onDisable", "c.onDestroy", "v.onDestroy"}));
     EXPECT_FALSE(ref);
     EXPECT_EQ(engine.find("/V"), nullptr);
 }
@@ -143,11 +152,6 @@ TEST_F(Lifecycle, ApplicationPauseReachesActiveBehavioursOnce) {
 }
 
 TEST_F(Lifecycle, AnExceptionInAHookIsOneErrorLineAndTheFrameGoesOn) {
-    struct Thrower : Behaviour {
-        static constexpr const char* kTypeName = "Thrower";
-        void update() override { throw std::runtime_error("bad update"); }
-        static void describe(Describe<Thrower>&) {}
-    };
     LogCapture capture;
     engine.createObject("T").add<Thrower>();
     auto& o = engine.createObject("A");

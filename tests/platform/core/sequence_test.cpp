@@ -85,24 +85,25 @@ TEST(Sequence, WaitsResumeOnTheRightFrame) {
     }
 }
 
+struct Starter : Behaviour {
+    static constexpr const char* kTypeName = "Starter";
+    std::vector<long long> resumedAt;
+    bool begun = false;
+    Sequence body() {
+        co_await wait(0.25);
+        resumedAt.push_back(engine().clock().frameCount());
+    }
+    void update() override {
+        if (!begun) {
+            begun = true;
+            startSequence("body", body());
+        }
+    }
+    static void describe(Describe<Starter>&) {}
+};
+
 TEST(Sequence, StartedDuringAFrameResumesAfterItsWaitCountedFromThatFrame) {
     // A sequence started from update() (mid-frame) waits from that frame's time.
-    struct Starter : Behaviour {
-        static constexpr const char* kTypeName = "Starter";
-        std::vector<long long> resumedAt;
-        bool begun = false;
-        Sequence body() {
-            co_await wait(0.25);
-            resumedAt.push_back(engine().clock().frameCount());
-        }
-        void update() override {
-            if (!begun) {
-                begun = true;
-                startSequence("body", body());
-            }
-        }
-        static void describe(Describe<Starter>&) {}
-    };
     Engine e;
     auto& s = e.createObject("S").add<Starter>();
     e.frame();  // frame 1 starts it

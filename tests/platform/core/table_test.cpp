@@ -88,7 +88,7 @@ TEST(Describe, OneDeclarationServesLookupAndCalls) {
     EXPECT_EQ(t.name, "Holder");
     ASSERT_NE(t.field("panels"), nullptr);
     EXPECT_EQ(t.field("panels")->kind, FieldKind::ObjectTable);
-    EXPECT_EQ(t.field("others")->refType, &t);
+    EXPECT_EQ(t.field("others")->refType(), &t);
     EXPECT_EQ(t.field("nope"), nullptr);
     auto made = t.make();
     auto* h = dynamic_cast<Holder*>(made.get());

@@ -60,6 +60,12 @@ std::string integrityOf(const fs::path& file) {
     return result;
 }
 
+std::string keyFor(int32_t i) {
+    std::string key = "k";  // appended, not "k" + ..., which trips a false -Wrestrict in g++ 12
+    key += std::to_string(i);
+    return key;
+}
+
 // Exit codes of a child that stopped on its own instead of being killed.
 constexpr int kChildNotPersistent = 2;
 constexpr int kChildWriteFailed = 3;
@@ -75,7 +81,7 @@ constexpr int kChildWriteFailed = 3;
     const int32_t opened = 0;
     if (write(reportFd, &opened, sizeof opened) != sizeof opened) _exit(1);
     for (int32_t i = store->getInt("n") + 1;; ++i) {
-        if (!store->setInt("k" + std::to_string(i), i) || !store->setInt("n", i)) {
+        if (!store->setInt(keyFor(i), i) || !store->setInt("n", i)) {
             _exit(kChildWriteFailed);
         }
         if (write(reportFd, &i, sizeof i) != sizeof i) _exit(1);
@@ -150,12 +156,12 @@ TEST(PrefStoreKill, EveryReturnedWriteSurvivesSigkill) {
         ASSERT_GE(n_, highest) << "the counter went back";
         // Writes are ordered: "n" = i is only written after "k<i>".
         if (n_ > 0) {
-            ASSERT_EQ(store->getInt("k" + std::to_string(n_), -1), n_);
+            ASSERT_EQ(store->getInt(keyFor(n_), -1), n_);
         }
         int missing = 0;
         int32_t firstMissing = 0;
         for (int32_t i : reported) {
-            if (store->getInt("k" + std::to_string(i), -1) != i && missing++ == 0) firstMissing = i;
+            if (store->getInt(keyFor(i), -1) != i && missing++ == 0) firstMissing = i;
         }
         ASSERT_EQ(missing, 0) << "lost returned writes, first k" << firstMissing;
         store.reset();

@@ -93,6 +93,20 @@ std::string healthyStoreBytes() {
     return readBytes(scratch.file());
 }
 
+// A healthy store that has deleted most of its keys, so its file carries free pages.
+std::string freedPagesStoreBytes() {
+    TempDir scratch;
+    {
+        auto store = PrefStore::open(scratch.file());
+        for (int i = 0; i < 300; ++i) {
+            store->setString("route." + std::to_string(i), std::string(120, 'f'));
+        }
+        for (int i = 0; i < 250; ++i) store->deleteKey("route." + std::to_string(i));
+        store->save();
+    }
+    return readBytes(scratch.file());
+}
+
 std::string randomBytes(size_t n, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -202,6 +216,16 @@ INSTANTIATE_TEST_SUITE_P(
                         std::string b = healthyStoreBytes();
                         const std::string noise = randomBytes(4096, 11);
                         b.replace(2 * 4096, 4096, noise);  // page 3: inside the prefs table
+                        return b;
+                    }},
+        CorruptCase{"DamagedFreeListPage",
+                    [] {
+                        // Damage that reading the values never meets, only the integrity check.
+                        std::string b = freedPagesStoreBytes();
+                        const auto at = [&](size_t i) { return static_cast<unsigned char>(b[i]); };
+                        const size_t trunk = at(32) << 24 | at(33) << 16 | at(34) << 8 | at(35);
+                        if (trunk < 2 || trunk * 4096 > b.size()) return std::string();
+                        b.replace((trunk - 1) * 4096, 4096, randomBytes(4096, 13));
                         return b;
                     }},
         CorruptCase{"ForeignPrefsTable",

@@ -230,6 +230,19 @@ TEST_P(PrefStoreValues, AnyBytesInKeysAndValuesAreStoredVerbatim) {
     EXPECT_EQ(s.entries().size(), keys.size());
 }
 
+TEST_P(PrefStoreValues, EmptyViewsAreEmptyStringsNotMissingValues) {
+    // A default string_view has no data pointer at all; it still means "".
+    ASSERT_TRUE(store_->setString(std::string_view{}, std::string_view{}));
+    ASSERT_TRUE(store_->setString("name", std::string_view{}));
+    PrefStore& s = reopened();
+    EXPECT_EQ(s.typeOf(""), PrefType::String);
+    EXPECT_EQ(s.getString("", "missing"), "");
+    EXPECT_EQ(s.getString("name", "missing"), "");
+    ASSERT_TRUE(s.deleteKey(std::string_view{}));
+    EXPECT_FALSE(reopened().has(""));
+    EXPECT_TRUE(store_->has("name"));
+}
+
 TEST_P(PrefStoreValues, HasAndTypeOfFollowWritesAndDeletes) {
     EXPECT_FALSE(store_->has("seat"));
     ASSERT_TRUE(store_->setFloat("seat", 0.25f));
