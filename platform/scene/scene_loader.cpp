@@ -253,7 +253,7 @@ public:
         auto objects = doc.find("objects");
         if (objects == doc.end()) fail(top_, "", "a scene file needs an 'objects' list");
         includeStack_.push_back(top_.real);
-        objectList(*objects, "/objects", top_, -1, 1, true);
+        objectList(*objects, "/objects", "objects", top_, -1, 1, true);
         resolveReferences();
 
         data_.file = fs::path(top_.shown);
@@ -282,18 +282,19 @@ private:
         throw SceneError(src.shown, std::move(pointer), std::move(reason));
     }
 
-    void objectList(const Json& list, const std::string& pointer, const Source& src, int parent,
-                    int level, bool topFile) {
+    void objectList(const Json& list, const std::string& pointer, const std::string& key,
+                    const Source& src, int parent, int level, bool topFile) {
         if (!list.is_array())
-            fail(src, pointer, "wants a list of objects, got " + kindOf(list));
+            fail(src, pointer, "'" + key + "' wants a list of objects, got " + kindOf(list));
         for (size_t i = 0; i < list.size(); ++i)
-            entry(list[i], child(pointer, i), src, parent, level, topFile);
+            entry(list[i], child(pointer, i), key, src, parent, level, topFile);
     }
 
-    void entry(const Json& v, const std::string& pointer, const Source& src, int parent,
-               int level, bool topFile) {
+    void entry(const Json& v, const std::string& pointer, const std::string& key,
+               const Source& src, int parent, int level, bool topFile) {
         if (!v.is_object())
-            fail(src, pointer, "wants an object or an include, got " + kindOf(v));
+            fail(src, pointer,
+                 "an entry of '" + key + "' wants an object or an include, got " + kindOf(v));
         if (level > kMaxSceneDepth)
             fail(src, pointer,
                  "nesting deeper than " + std::to_string(kMaxSceneDepth) + " levels");
@@ -335,7 +336,7 @@ private:
         if (objects == doc.end()) fail(inc, "", "an included file needs an 'objects' list");
 
         includeStack_.push_back(real);
-        objectList(*objects, "/objects", inc, parent, level + 1, false);
+        objectList(*objects, "/objects", "objects", inc, parent, level + 1, false);
         includeStack_.pop_back();
     }
 
@@ -390,7 +391,7 @@ private:
                 for (size_t i = 0; i < value.size(); ++i)
                     component(value[i], child(p, i), src, size_t(index));
             } else if (key == "children") {
-                objectList(value, p, src, index, level + 1, topFile);
+                objectList(value, p, "children", src, index, level + 1, topFile);
             } else {
                 fail(src, p, "unknown key '" + key + "'");
             }

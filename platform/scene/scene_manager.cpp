@@ -69,6 +69,7 @@ std::shared_ptr<LoadOperation> SceneManager::loadScene(int index) {
     auto& l = sceneList();
     if (index < 0 || index >= int(l.size())) {
         auto op = std::make_shared<LoadOperation>();
+        op->name_ = "#" + std::to_string(index);
         ++loadsStarted_;
         fail(*op, "no scene at list position " + std::to_string(index));
         return op;
@@ -80,6 +81,7 @@ std::shared_ptr<LoadOperation> SceneManager::loadSceneAsync(int index) {
     auto& l = sceneList();
     if (index < 0 || index >= int(l.size())) {
         auto op = std::make_shared<LoadOperation>();
+        op->name_ = "#" + std::to_string(index);
         ++loadsStarted_;
         fail(*op, "no scene at list position " + std::to_string(index));
         return op;
@@ -128,7 +130,8 @@ void SceneManager::endOfFrame() {
             continue;
         }
         if (!op->builder_) {
-            if (op->parsing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+            if (!lockstep_ &&
+                op->parsing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
                 op->progress_ = 0.05f;
                 break;  // background loads complete in the order they were asked for
             }

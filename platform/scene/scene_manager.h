@@ -63,6 +63,10 @@ public:
 
     // Per-frame work for background loads; budget in nodes built per frame.
     void setBuildBudget(int nodesPerFrame) { budget_ = nodesPerFrame; }
+    // Lockstep (the default, for headless runs and tests): the frame after a background request
+    // waits for the parse, so a scenario takes the same frames on any machine. The window turns
+    // it off so that a slow parse never stalls a frame.
+    void setLockstep(bool on) { lockstep_ = on; }
     void endOfFrame();
     void cancelAll();
 
@@ -79,6 +83,7 @@ private:
     std::string active_;
     std::vector<std::shared_ptr<LoadOperation>> pending_;
     int budget_ = 400;
+    bool lockstep_ = true;
     int loadsStarted_ = 0;
 };
 

@@ -401,9 +401,12 @@ std::vector<BadCase> badCases() {
         one("NoObjects", R"({"scene": "X"})", "", "needs an 'objects' list"),
         one("UnknownTopKey", R"({"objects": [], "objcts": []})", "/objcts",
             "unknown key 'objcts'"),
-        one("ObjectsNotList", R"({"objects": {}})", "/objects", "wants a list of objects"),
+        one("ObjectsNotList", R"({"objects": {}})", "/objects",
+            "'objects' wants a list of objects, got an object"),
+        one("ChildrenNotList", R"({"objects": [{"name": "A", "children": "B"}]})",
+            "/objects/0/children", "'children' wants a list of objects, got a string"),
         one("NodeNotObject", R"({"objects": [3]})", "/objects/0",
-            "wants an object or an include, got a number"),
+            "an entry of 'objects' wants an object or an include, got a number"),
         one("UnknownNodeKey", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})",
             "/objects/0/positon", "unknown key 'positon'"),
         one("MissingName", R"({"objects": [{"name": "A"}, {"tag": "B"}]})", "/objects/1",
@@ -518,7 +521,7 @@ std::vector<BadCase> badCases() {
                              {"scenes/parts/broken.json", "{\"objects\": [\n\n   nul]}"}},
                             "scenes/parts/broken.json",
                             "",
-                            "malformed JSON at line 3, column 4"});
+                            "malformed JSON at line 3, column 7: invalid literal"});
     cases.push_back(BadCase{"BrokenReferenceInsideInclude",
                             {{main, R"({"objects": [{"name": "X"}, {"include": "refs.json"}]})"},
                              {"scenes/refs.json",
@@ -546,6 +549,9 @@ std::vector<BadCase> badCases() {
                             "nesting deeper than 32 levels"});
     return cases;
 }
+
+// Names the row in failure messages instead of dumping its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.label; }
 
 class SceneLoaderErrors : public ::testing::TestWithParam<BadCase> {};
 
@@ -597,6 +603,8 @@ struct BadList {
     std::string pointer;
     std::string reason;
 };
+
+void PrintTo(const BadList& c, std::ostream* os) { *os << c.label; }
 
 class SceneListErrors : public ::testing::TestWithParam<BadList> {};
 

@@ -95,10 +95,11 @@ TEST(PrefStoreKill, EveryReturnedWriteSurvivesSigkill) {
     std::cout << "[ seed     ] WF_STORE_KILL_SEED=" << seed << std::endl;
     SCOPED_TRACE("WF_STORE_KILL_SEED=" + std::to_string(seed));
     std::mt19937 rng(seed);
-    // A quarter of the kills come at any moment after fork, open included; the rest after the
-    // child says it is open, so most land in the middle of writing however big the file grows.
-    std::bernoulli_distribution anyMoment(0.25);
-    std::uniform_int_distribution<int> earlyMicros(0, 3000), writingMicros(0, 5000);
+    // Every fourth kill comes at any moment after fork, open included. The others wait until
+    // the child has reported a random number of writes, then a random pause more, so they land
+    // inside the write loop however slow a loaded machine makes the child.
+    std::uniform_int_distribution<int> earlyMicros(0, 3000), pauseMicros(0, 500);
+    std::uniform_int_distribution<size_t> writesFirst(1, 150);
 
     TempDir dir;
     constexpr int kKills = 60;
@@ -121,13 +122,16 @@ TEST(PrefStoreKill, EveryReturnedWriteSurvivesSigkill) {
         std::string buffer;
         char chunk[4096];
         ssize_t n;
-        if (anyMoment(rng)) {
+        const bool anyMoment = round % 4 == 0;
+        if (anyMoment) {
             usleep(static_cast<useconds_t>(earlyMicros(rng)));
         } else {
-            while (buffer.size() < sizeof(int32_t) && (n = read(fds[0], chunk, sizeof chunk)) > 0) {
+            // The "opened" mark plus that many reports; EOF means the child died by itself.
+            const size_t want = (1 + writesFirst(rng)) * sizeof(int32_t);
+            while (buffer.size() < want && (n = read(fds[0], chunk, sizeof chunk)) > 0) {
                 buffer.append(chunk, size_t(n));
             }
-            usleep(static_cast<useconds_t>(writingMicros(rng)));
+            usleep(static_cast<useconds_t>(pauseMicros(rng)));
         }
         kill(pid, SIGKILL);
         int status = 0;
@@ -146,6 +150,9 @@ TEST(PrefStoreKill, EveryReturnedWriteSurvivesSigkill) {
         }
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "child stopped by itself, status " << status;
+        if (!anyMoment) {
+            ASSERT_GT(reported.size(), before) << "this kill was meant to land while writing";
+        }
         killsMidWrite += reported.size() > before;
 
         LogCapture log;
@@ -169,8 +176,7 @@ TEST(PrefStoreKill, EveryReturnedWriteSurvivesSigkill) {
     }
     std::cout << "[ kills    ] " << kKills << " kills, " << killsMidWrite
               << " while writing, " << reported.size() << " returned writes checked" << std::endl;
-    // Without kills that interrupt writing this test would prove nothing.
-    EXPECT_GE(killsMidWrite, kKills / 4);
+    EXPECT_GE(killsMidWrite, kKills * 3 / 4);
 }
 
 }  // namespace
