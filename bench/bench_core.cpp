@@ -1,6 +1,7 @@
 // Engine-core benchmarks: a frame with many waiting sequences; scene loading; a headless run's
 // peak memory.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -14,7 +14,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class BenchDir {
-public:
+  public:
     BenchDir() {
         std::string name = (fs::temp_directory_path() / "wf-bench-store-XXXXXX").string();
         if (mkdtemp(name.data())) path_ = name;
@@ -28,7 +28,7 @@ public:
     fs::path file() const { return path_ / wf::PrefStore::kFileName; }
     bool ok() const { return !path_.empty(); }
 
-private:
+  private:
     fs::path path_;
 };
 

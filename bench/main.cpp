@@ -36,6 +36,7 @@ public:
                 if (key.starts_with("budget_")) continue;
                 auto budget = r.counters.find("budget_" + key);
                 std::string unit = key.ends_with("_MB") ? "MB" : key.ends_with("_ms") ? "ms" : "";
+                if (unit.empty()) continue;  // plain counters stay in the console table
                 double b = budget != r.counters.end() ? double(budget->second)
                            : unit == "ms"              ? 1000.0 / 60.0
                                                        : 0;

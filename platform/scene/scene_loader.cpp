@@ -336,7 +336,7 @@ private:
         if (objects == doc.end()) fail(inc, "", "an included file needs an 'objects' list");
 
         includeStack_.push_back(real);
-        objectList(*objects, "/objects", "objects", inc, parent, level + 1, false);
+        objectList(*objects, "/objects", "objects", inc, parent, level, false);
         includeStack_.pop_back();
     }
 
@@ -536,7 +536,8 @@ private:
         for (size_t i = 0; i < 3; ++i) {
             const Json& e = v[i];
             std::string ep = child(p, i);
-            if (!e.is_number()) fail(src, ep, what + " wants " + wants + ", got " + kindOf(e) + " in it");
+            if (!e.is_number())
+                fail(src, ep, what + " wants " + wants + ", got " + kindOf(e) + " in it");
             double d = e.get<double>();
             if (!std::isfinite(d) || std::fabs(d) > FLT_MAX)
                 fail(src, ep, what + ": " + e.dump() + " is out of range for a number");

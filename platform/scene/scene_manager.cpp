@@ -65,28 +65,25 @@ std::shared_ptr<LoadOperation> SceneManager::loadSceneAsync(std::string_view nam
     return request(std::string(name), true);
 }
 
-std::shared_ptr<LoadOperation> SceneManager::loadScene(int index) {
-    auto& l = sceneList();
-    if (index < 0 || index >= int(l.size())) {
-        auto op = std::make_shared<LoadOperation>();
-        op->name_ = "#" + std::to_string(index);
-        ++loadsStarted_;
-        fail(*op, "no scene at list position " + std::to_string(index));
-        return op;
-    }
-    return loadScene(l[size_t(index)]);
-}
+std::shared_ptr<LoadOperation> SceneManager::loadScene(int index) { return byIndex(index, false); }
 
 std::shared_ptr<LoadOperation> SceneManager::loadSceneAsync(int index) {
+    return byIndex(index, true);
+}
+
+std::shared_ptr<LoadOperation> SceneManager::byIndex(int index, bool background) {
     auto& l = sceneList();
-    if (index < 0 || index >= int(l.size())) {
-        auto op = std::make_shared<LoadOperation>();
-        op->name_ = "#" + std::to_string(index);
-        ++loadsStarted_;
-        fail(*op, "no scene at list position " + std::to_string(index));
-        return op;
-    }
-    return loadSceneAsync(l[size_t(index)]);
+    if (index >= 0 && index < int(l.size())) return request(l[size_t(index)], background);
+    // Built piecewise: gcc 12 warns falsely (-Wrestrict) on short literal strings here.
+    auto op = std::make_shared<LoadOperation>();
+    std::string name(1, '#');
+    name.append(std::to_string(index));
+    op->name_ = std::move(name);
+    std::string why = "no scene at list position ";
+    why += std::to_string(index);
+    ++loadsStarted_;
+    fail(*op, why);
+    return op;
 }
 
 void SceneManager::fail(LoadOperation& op, const std::string& message) {

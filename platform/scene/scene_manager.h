@@ -74,6 +74,7 @@ public:
 
 private:
     std::shared_ptr<LoadOperation> request(std::string name, bool background);
+    std::shared_ptr<LoadOperation> byIndex(int index, bool background);
     void fail(LoadOperation& op, const std::string& message);
     void activate(LoadOperation& op, std::vector<std::shared_ptr<SceneObject>> roots);
 

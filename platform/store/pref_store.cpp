@@ -282,8 +282,8 @@ struct PrefStore::Impl {
     bool fail(std::string what, const std::string& reason, std::string& lastError) {
         lastError = what + ": " + reason;
         // The key stays out of the log line so a failing disk gives one line, not one per key.
-        std::string line = "store " + label + ": a write failed (" + reason +
-                           "); changes stay in memory only";
+        std::string line =
+            "store " + label + ": a write failed (" + reason + "); changes stay in memory only";
         if (reportedErrors.size() < kMaxReportedErrors && reportedErrors.insert(line).second) {
             Log::error(line, kCategory);
         }
@@ -314,7 +314,8 @@ struct PrefStore::Impl {
                 // fvalue is the readable value; SQLite turns NaN into NULL and -0.0 into 0, so
                 // ivalue keeps the float's exact bits as well.
                 sqlite3_bind_int(st, 2, kTypeFloat);
-                sqlite3_bind_int64(st, 3, std::bit_cast<uint32_t>(static_cast<float>(e.floatValue)));
+                sqlite3_bind_int64(st, 3,
+                                   std::bit_cast<uint32_t>(static_cast<float>(e.floatValue)));
                 sqlite3_bind_double(st, 4, e.floatValue);
                 sqlite3_bind_null(st, 5);
                 break;
@@ -368,7 +369,8 @@ struct PrefStore::Impl {
         if (check != "ok") return damaged("integrity check failed: " + oneLine(check));
 
         std::string kind;
-        rc = runSql(db, "SELECT type FROM sqlite_master WHERE name = 'prefs'", &kind);
+        rc =
+            runSql(db, "SELECT type FROM sqlite_master WHERE name = 'prefs' COLLATE NOCASE", &kind);
         if (rc != SQLITE_OK) return failed(rc);
         if (!kind.empty() && kind != "table") return notAStore("\"prefs\" is a " + kind);
         if (kind == "table") {
@@ -383,10 +385,12 @@ struct PrefStore::Impl {
             }
         }
 
+        // Read everything before the first write too: a row SQLite cannot read means a damaged
+        // file, and that file goes aside as it was.
+        rc = kind.empty() ? SQLITE_OK : load();
+        if (rc != SQLITE_OK) return failed(rc);
         if (readOnly) {
             // Nothing can be saved, but the saved values still count for this session.
-            rc = kind.empty() ? SQLITE_OK : load();
-            if (rc != SQLITE_OK) return failed(rc);
             closeDb();
             return {Outcome::ReadOnly, "the file is read-only"};
         }
@@ -416,8 +420,6 @@ struct PrefStore::Impl {
             if (rc != SQLITE_OK) return failed(rc);
         }
 
-        rc = load();
-        if (rc != SQLITE_OK) return failed(rc);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
         return {Outcome::Ok, {}};
     }
@@ -566,9 +568,8 @@ int PrefStore::getInt(std::string_view key, int defaultValue) const {
     auto it = impl_->values.find(key);
     if (it == impl_->values.end() || it->second.type != PrefType::Int) return defaultValue;
     // Only an edited file can hold a wider value; clamp rather than wrap.
-    return static_cast<int>(std::clamp<long long>(it->second.intValue,
-                                                  std::numeric_limits<int>::min(),
-                                                  std::numeric_limits<int>::max()));
+    return static_cast<int>(std::clamp<long long>(
+        it->second.intValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 float PrefStore::getFloat(std::string_view key, float defaultValue) const {

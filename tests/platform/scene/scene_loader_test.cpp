@@ -207,7 +207,8 @@ const char* kPanelsPart = R"({"objects": [
 TEST(SceneLoader, ParsesTreeInPreOrderWithIncludesSpliced) {
     registerTestTypes();
     TempDir dir;
-    writeFiles(dir.path(), {{"scenes/main.json", kMainScene}, {"scenes/parts/panels.json", kPanelsPart}});
+    writeFiles(dir.path(),
+               {{"scenes/main.json", kMainScene}, {"scenes/parts/panels.json", kPanelsPart}});
     SceneData data = parseSceneFile(dir.path() / "scenes/main.json", dir.path());
 
     EXPECT_EQ(data.name, "Main");
@@ -243,7 +244,8 @@ TEST(SceneLoader, ParsesTreeInPreOrderWithIncludesSpliced) {
 TEST(SceneLoader, SceneNameDefaultsToFileStem) {
     registerTestTypes();
     TempDir dir;
-    SceneData data = parseSceneText(R"({"objects": []})", dir.path() / "scenes/Startup.json", dir.path());
+    SceneData data =
+        parseSceneText(R"({"objects": []})", dir.path() / "scenes/Startup.json", dir.path());
     EXPECT_EQ(data.name, "Startup");
     EXPECT_TRUE(data.nodes.empty());
     EXPECT_TRUE(data.roots.empty());
@@ -257,8 +259,10 @@ TEST(SceneLoader, SceneNameDefaultsToFileStem) {
 TEST(SceneLoader, BuildsDormantTreeThatAdoptsIntoEngine) {
     registerTestTypes();
     TempDir dir;
-    writeFiles(dir.path(), {{"scenes/main.json", kMainScene}, {"scenes/parts/panels.json", kPanelsPart}});
-    auto data = std::make_shared<SceneData>(parseSceneFile(dir.path() / "scenes/main.json", dir.path()));
+    writeFiles(dir.path(),
+               {{"scenes/main.json", kMainScene}, {"scenes/parts/panels.json", kPanelsPart}});
+    auto data =
+        std::make_shared<SceneData>(parseSceneFile(dir.path() / "scenes/main.json", dir.path()));
 
     SceneBuilder builder(data);
     EXPECT_TRUE(builder.step(1 << 30));
@@ -435,7 +439,8 @@ std::vector<BadCase> badCases() {
         one("UnknownField", holderScene(R"("count": 1, "cont": 2)"), c0 + "/cont",
             "unknown field 'cont' of SceneTestHolder"),
         one("UnknownFieldOfDerivedType",
-            R"({"objects": [{"name": "A", "components": [{"type": "SceneTestLoudSound", "volume": 1, "bost": 2}]}]})",
+            R"({"objects": [{"name": "A", "components": [
+                 {"type": "SceneTestLoudSound", "volume": 1, "bost": 2}]}]})",
             c0 + "/bost", "unknown field 'bost' of SceneTestLoudSound"),
         one("IntGivenString", holderScene(R"("count": "3")"), c0 + "/count",
             "field 'count' of SceneTestHolder wants an integer, got a string"),
@@ -487,7 +492,8 @@ std::vector<BadCase> badCases() {
             "/objects/0/include", "cannot read include 'parts/none.json'"),
         one("IncludeWithOtherKeys", R"({"objects": [{"include": "x.json", "name": "A"}]})",
             "/objects/0/name", "unknown key 'name' beside 'include'"),
-        one("IncludeSelf", R"({"objects": [{"name": "A", "children": [{"include": "main.json"}]}]})",
+        one("IncludeSelf",
+            R"({"objects": [{"name": "A", "children": [{"include": "main.json"}]}]})",
             "/objects/0/children/0/include", "include cycle: main.json -> main.json"),
         one("IncludeAbsolutePath", R"({"objects": [{"include": "/etc/hostname"}]})",
             "/objects/0/include", "include escapes the content folder"),
@@ -512,7 +518,9 @@ std::vector<BadCase> badCases() {
         "ErrorInsideInclude",
         {{main, R"({"objects": [{"name": "Root", "children": [{"include": "parts/bad.json"}]}]})"},
          {"scenes/parts/bad.json",
-          R"({"objects": [{"name": "Ok"}, {"name": "Bad", "components": [{"type": "SceneTestHolder", "cont": 1}]}]})"}},
+          R"({"objects": [{"name": "Ok"},
+                          {"name": "Bad", "components": [
+                              {"type": "SceneTestHolder", "cont": 1}]}]})"}},
         "scenes/parts/bad.json",
         "/objects/1/components/0/cont",
         "unknown field 'cont' of SceneTestHolder"});
@@ -525,13 +533,15 @@ std::vector<BadCase> badCases() {
     cases.push_back(BadCase{"BrokenReferenceInsideInclude",
                             {{main, R"({"objects": [{"name": "X"}, {"include": "refs.json"}]})"},
                              {"scenes/refs.json",
-                              R"({"objects": [{"name": "R", "components": [{"type": "SceneTestHolder", "panels": ["/X", "/Y"]}]}]})"}},
+                              R"({"objects": [{"name": "R", "components": [
+                                   {"type": "SceneTestHolder", "panels": ["/X", "/Y"]}]}]})"}},
                             "scenes/refs.json",
                             "/objects/0/components/0/panels/1",
                             "broken reference '/Y': no such object"});
     cases.push_back(BadCase{"KeepAliveOnIncludedRoot",
                             {{main, R"({"objects": [{"include": "kept.json"}]})"},
-                             {"scenes/kept.json", R"({"objects": [{"name": "K", "keepAlive": true}]})"}},
+                             {"scenes/kept.json",
+                              R"({"objects": [{"name": "K", "keepAlive": true}]})"}},
                             "scenes/kept.json",
                             "/objects/0/keepAlive",
                             "keepAlive is only allowed on root objects"});
@@ -570,7 +580,8 @@ TEST_P(SceneLoaderErrors, NamesFilePointerAndReason) {
         EXPECT_TRUE(e.file().ends_with(c.file)) << e.what();
         EXPECT_EQ(e.pointer(), c.pointer) << e.what();
         EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
-        std::string expected = e.file() + ": " + (c.pointer.empty() ? "" : c.pointer + ": ") + e.reason();
+        std::string expected =
+            e.file() + ": " + (c.pointer.empty() ? "" : c.pointer + ": ") + e.reason();
         EXPECT_EQ(std::string(e.what()), expected);
     }
 }
@@ -648,13 +659,14 @@ TEST(SceneBuilder, SmallBudgetSpreadsWorkAndWiresForwardReferences) {
     registerTestTypes();
     TempDir dir;
     // The first object refers to the last, which does not exist yet when the first is made.
-    auto data = std::make_shared<SceneData>(parseSceneText(R"({"objects": [
+    const char* text = R"({"objects": [
         {"name": "A", "components": [{"type": "SceneTestHolder", "target": "/E",
                                       "sound": "/E", "panels": ["/B/C", "/D"], "enabled": false}]},
         {"name": "B", "children": [{"name": "C"}]},
         {"name": "D"},
-        {"name": "E", "components": [{"type": "SceneTestSound"}]}]})",
-                                                           dir.path() / "scenes/s.json", dir.path()));
+        {"name": "E", "components": [{"type": "SceneTestSound"}]}]})";
+    auto data =
+        std::make_shared<SceneData>(parseSceneText(text, dir.path() / "scenes/s.json", dir.path()));
     ASSERT_EQ(data->nodes.size(), 5u);
 
     SceneBuilder builder(data);
@@ -697,7 +709,8 @@ TEST(SceneBuilder, ZeroBudgetStillMovesOn) {
     registerTestTypes();
     TempDir dir;
     auto data = std::make_shared<SceneData>(parseSceneText(
-        R"({"objects": [{"name": "A"}, {"name": "B"}]})", dir.path() / "scenes/z.json", dir.path()));
+        R"({"objects": [{"name": "A"}, {"name": "B"}]})", dir.path() / "scenes/z.json",
+        dir.path()));
     SceneBuilder builder(data);
     float last = builder.progress();
     for (int i = 0; i < 3; ++i) {

@@ -25,7 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string name = (fs::temp_directory_path() / "wf-store-kill-XXXXXX").string();
         if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed for " + name);
@@ -39,7 +39,7 @@ public:
     TempDir& operator=(const TempDir&) = delete;
     fs::path file() const { return path_ / PrefStore::kFileName; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -174,8 +174,8 @@ TEST(PrefStoreKill, EveryReturnedWriteSurvivesSigkill) {
         store.reset();
         ASSERT_EQ(integrityOf(dir.file()), "ok");
     }
-    std::cout << "[ kills    ] " << kKills << " kills, " << killsMidWrite
-              << " while writing, " << reported.size() << " returned writes checked" << std::endl;
+    std::cout << "[ kills    ] " << kKills << " kills, " << killsMidWrite << " while writing, "
+              << reported.size() << " returned writes checked" << std::endl;
     EXPECT_GE(killsMidWrite, kKills * 3 / 4);
 }
 

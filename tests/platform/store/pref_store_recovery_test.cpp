@@ -29,7 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string name = (fs::temp_directory_path() / "wf-store-recovery-XXXXXX").string();
         if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed for " + name);
@@ -49,7 +49,7 @@ public:
     const fs::path& path() const { return path_; }
     fs::path file() const { return path_ / PrefStore::kFileName; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -151,7 +151,9 @@ struct CorruptCase {
     const char* name;
     std::function<std::string()> bytes;
 };
-void PrintTo(const CorruptCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CorruptCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrefStoreCorrupt : public ::testing::TestWithParam<CorruptCase> {};
 
@@ -176,7 +178,8 @@ TEST_P(PrefStoreCorrupt, IsMovedAsideWithOneErrorAndAFreshStoreStarts) {
     const std::string moved = readBytes(aside[0]);
     EXPECT_TRUE(moved == original) << "the moved file must keep its bytes: " << moved.size()
                                    << " bytes now, " << original.size() << " before";
-    const std::string stamp = aside[0].filename().string().substr(strlen("prefs.sqlite.corrupt-"), 16);
+    const std::string stamp =
+        aside[0].filename().string().substr(strlen("prefs.sqlite.corrupt-"), 16);
     EXPECT_LE(before, stamp);
     EXPECT_LE(stamp, after);
 
@@ -234,6 +237,8 @@ INSTANTIATE_TEST_SUITE_P(
                             "CREATE TABLE prefs(name TEXT, blob BLOB); "
                             "INSERT INTO prefs VALUES('a', x'00');");
                     }},
+        CorruptCase{"ForeignPrefsTableInCapitals",
+                    [] { return foreignDatabaseBytes("CREATE TABLE PREFS(a INTEGER);"); }},
         CorruptCase{"PrefsIsAView",
                     [] {
                         return foreignDatabaseBytes(
@@ -263,7 +268,8 @@ TEST(PrefStoreCorruptCompanions, WalMovesWithTheFileAndIsNeitherMergedNorReplaye
     TempDir scratch;
     {
         auto healthy = PrefStore::open(scratch.file());
-        for (int i = 0; i < 300; ++i) healthy->setString("route." + std::to_string(i), std::string(120, 'r'));
+        for (int i = 0; i < 300; ++i)
+            healthy->setString("route." + std::to_string(i), std::string(120, 'r'));
         healthy->save();
     }
     std::string main, wal;
@@ -300,7 +306,9 @@ struct AcceptedCase {
     const char* name;
     std::function<std::string()> bytes;
 };
-void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const AcceptedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrefStoreAccepted : public ::testing::TestWithParam<AcceptedCase> {};
 
@@ -320,10 +328,12 @@ TEST_P(PrefStoreAccepted, IsUsedInPlace) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefStoreAccepted,
-    ::testing::Values(
-        AcceptedCase{"EmptyFile", [] { return std::string(); }},
-        AcceptedCase{"DatabaseWithOtherTables",
-                     [] { return foreignDatabaseBytes("CREATE TABLE other(x); INSERT INTO other VALUES(1);"); }}),
+    ::testing::Values(AcceptedCase{"EmptyFile", [] { return std::string(); }},
+                      AcceptedCase{"DatabaseWithOtherTables",
+                                   [] {
+                                       return foreignDatabaseBytes(
+                                           "CREATE TABLE other(x); INSERT INTO other VALUES(1);");
+                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrefStoreAcceptedHealthy, ExistingStoreReopensWithoutAnyLine) {
@@ -346,14 +356,17 @@ struct UnwritableCase {
     // here" (a permission bit that root ignores).
     std::function<fs::path(const fs::path& root)> prepare;
 };
-void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const UnwritableCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrefStoreUnwritable : public ::testing::TestWithParam<UnwritableCase> {};
 
 TEST_P(PrefStoreUnwritable, FallsBackToMemoryWithOneError) {
     TempDir dir;
     const fs::path file = GetParam().prepare(dir.path());
-    if (file.empty()) GTEST_SKIP() << "permissions do not stop this user (root?); other cases cover it";
+    if (file.empty())
+        GTEST_SKIP() << "permissions do not stop this user (root?); other cases cover it";
 
     LogCapture log;
     auto store = PrefStore::open(file);
@@ -379,33 +392,37 @@ TEST_P(PrefStoreUnwritable, FallsBackToMemoryWithOneError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefStoreUnwritable,
-    ::testing::Values(
-        UnwritableCase{"ParentIsARegularFile",
-                       [](const fs::path& root) {
-                           writeBytes(root / "blocker", "x");
-                           return root / "blocker" / "sub" / PrefStore::kFileName;
-                       }},
-        UnwritableCase{"StorePathIsADirectory",
-                       [](const fs::path& root) {
-                           fs::create_directories(root / PrefStore::kFileName);
-                           return root / PrefStore::kFileName;
-                       }},
-        UnwritableCase{"ReadOnlyDirectory", [](const fs::path& root) {
-                           const fs::path ro = root / "ro";
-                           fs::create_directories(ro);
-                           fs::permissions(ro, fs::perms::owner_read | fs::perms::owner_exec |
-                                                   fs::perms::group_read | fs::perms::group_exec |
-                                                   fs::perms::others_read | fs::perms::others_exec);
-                           if (access(ro.c_str(), W_OK) == 0) return fs::path();
-                           return ro / PrefStore::kFileName;
-                       }}),
+    ::testing::Values(UnwritableCase{"ParentIsARegularFile",
+                                     [](const fs::path& root) {
+                                         writeBytes(root / "blocker", "x");
+                                         return root / "blocker" / "sub" / PrefStore::kFileName;
+                                     }},
+                      UnwritableCase{"StorePathIsADirectory",
+                                     [](const fs::path& root) {
+                                         fs::create_directories(root / PrefStore::kFileName);
+                                         return root / PrefStore::kFileName;
+                                     }},
+                      UnwritableCase{"ReadOnlyDirectory",
+                                     [](const fs::path& root) {
+                                         const fs::path ro = root / "ro";
+                                         fs::create_directories(ro);
+                                         fs::permissions(
+                                             ro, fs::perms::owner_read | fs::perms::owner_exec |
+                                                     fs::perms::group_read | fs::perms::group_exec |
+                                                     fs::perms::others_read |
+                                                     fs::perms::others_exec);
+                                         if (access(ro.c_str(), W_OK) == 0) return fs::path();
+                                         return ro / PrefStore::kFileName;
+                                     }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrefStoreReadOnlyFile, KeepsItsSavedValuesInMemory) {
     TempDir dir;
     writeBytes(dir.file(), healthyStoreBytes());
-    fs::permissions(dir.file(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    if (access(dir.file().c_str(), W_OK) == 0) GTEST_SKIP() << "permissions do not stop this user (root?)";
+    fs::permissions(dir.file(),
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    if (access(dir.file().c_str(), W_OK) == 0)
+        GTEST_SKIP() << "permissions do not stop this user (root?)";
     const std::string before = readBytes(dir.file());
 
     LogCapture log;
@@ -512,7 +529,8 @@ TEST(PrefStoreFullDisk, FailingWritesReturnFalseLogOnceAndKeepTheValueInMemory) 
     EXPECT_TRUE(r.opened);
     EXPECT_TRUE(r.firstWriteOk);
     EXPECT_EQ(r.failedWrites, 6) << "every write past the limit must report failure";
-    EXPECT_EQ(r.errorLinesAfterFailures, 1) << "one line for one kind of failure, not one per write";
+    EXPECT_EQ(r.errorLinesAfterFailures, 1)
+        << "one line for one kind of failure, not one per write";
     EXPECT_TRUE(r.lineNamesPath);
     EXPECT_TRUE(r.valueKeptInMemory);
     EXPECT_TRUE(r.earlierValueKept);

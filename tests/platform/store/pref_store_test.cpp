@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using namespace std::string_literals;
 
 class TempDir {
-public:
+  public:
     TempDir() {
         std::string name = (fs::temp_directory_path() / "wf-store-test-XXXXXX").string();
         if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed for " + name);
@@ -40,7 +40,7 @@ public:
     const fs::path& path() const { return path_; }
     fs::path file() const { return path_ / PrefStore::kFileName; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -52,10 +52,12 @@ int problemLines(const LogCapture& log) {
 // Values, run against both a file store and an in-memory one.
 
 enum class Backend { File, Memory };
-void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::File ? "File" : "Memory"); }
+void PrintTo(Backend b, std::ostream* os) {
+    *os << (b == Backend::File ? "File" : "Memory");
+}
 
 class PrefStoreValues : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     void SetUp() override {
         store_ = make();
         ASSERT_TRUE(store_);
@@ -102,8 +104,12 @@ struct ValueCase {
     std::string s;
 };
 
-ValueCase intCase(const char* key, int v) { return {key, PrefType::Int, v, 0, ""}; }
-ValueCase floatCase(const char* key, float v) { return {key, PrefType::Float, 0, v, ""}; }
+ValueCase intCase(const char* key, int v) {
+    return {key, PrefType::Int, v, 0, ""};
+}
+ValueCase floatCase(const char* key, float v) {
+    return {key, PrefType::Float, 0, v, ""};
+}
 ValueCase stringCase(const char* key, std::string v) {
     return {key, PrefType::String, 0, 0, std::move(v)};
 }
@@ -159,9 +165,15 @@ TEST_P(PrefStoreValues, ValuesKeepTheirTypeAndOtherTypesReadAsDefault) {
     const auto cases = valueCases();
     for (const auto& c : cases) {
         switch (c.type) {
-            case PrefType::Int: ASSERT_TRUE(store_->setInt(c.key, c.i)); break;
-            case PrefType::Float: ASSERT_TRUE(store_->setFloat(c.key, c.f)); break;
-            case PrefType::String: ASSERT_TRUE(store_->setString(c.key, c.s)); break;
+            case PrefType::Int:
+                ASSERT_TRUE(store_->setInt(c.key, c.i));
+                break;
+            case PrefType::Float:
+                ASSERT_TRUE(store_->setFloat(c.key, c.f));
+                break;
+            case PrefType::String:
+                ASSERT_TRUE(store_->setString(c.key, c.s));
+                break;
         }
     }
     expectValues(*store_, cases, "in place");
@@ -297,8 +309,7 @@ TEST_P(PrefStoreValues, EntriesAreSortedByKeyBytes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, PrefStoreValues,
-                         ::testing::Values(Backend::File, Backend::Memory),
-                         [](const auto& info) {
+                         ::testing::Values(Backend::File, Backend::Memory), [](const auto& info) {
                              return info.param == Backend::File ? "File" : "Memory";
                          });
 
@@ -311,8 +322,8 @@ std::optional<long long> intInFile(const fs::path& file, const std::string& key)
     std::optional<long long> out;
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
         sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT ivalue FROM prefs WHERE key = ?1", -1, &st,
-                               nullptr) == SQLITE_OK) {
+        if (sqlite3_prepare_v2(db, "SELECT ivalue FROM prefs WHERE key = ?1", -1, &st, nullptr) ==
+            SQLITE_OK) {
             sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
             if (sqlite3_step(st) == SQLITE_ROW) out = sqlite3_column_int64(st, 0);
         }
@@ -390,7 +401,9 @@ struct JsonCase {
     std::vector<std::pair<std::string, float>> floats;
     std::string expected;
 };
-void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const JsonCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrefStoreJson : public ::testing::TestWithParam<JsonCase> {};
 
@@ -410,12 +423,17 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PrefStoreJson,
     ::testing::Values(
         JsonCase{"Empty", {}, {}, {}, "{}"},
-        JsonCase{"SortedByKey", {{"b", "x"}}, {{"c", 3}, {"a", -1}}, {}, R"({"a": -1, "b": "x", "c": 3})"},
-        JsonCase{"IntExtremes",
+        JsonCase{"SortedByKey",
+                 {{"b", "x"}},
+                 {{"c", 3}, {"a", -1}},
                  {},
-                 {{"max", std::numeric_limits<int>::max()}, {"min", std::numeric_limits<int>::min()}},
-                 {},
-                 R"({"max": 2147483647, "min": -2147483648})"},
+                 R"({"a": -1, "b": "x", "c": 3})"},
+        JsonCase{
+            "IntExtremes",
+            {},
+            {{"max", std::numeric_limits<int>::max()}, {"min", std::numeric_limits<int>::min()}},
+            {},
+            R"({"max": 2147483647, "min": -2147483648})"},
         JsonCase{"FloatsShortestAndNonFiniteAsNull",
                  {},
                  {},
@@ -433,8 +451,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"nul\": \"a\\u0000b\", \"tab\\u0009key\": "
                  "\"line\\u000afeed\\u0001\\u001f\\u000d\x7f\"}"},
         JsonCase{"Utf8PassesThroughAndBadBytesAreReplaced",
-                 {{"ключ", "é€🚌"}, {"bad", "\xff"
-                                            "ok\xc3\x28\xed\xa0\x80"}},
+                 {{"ключ", "é€🚌"},
+                  {"bad",
+                   "\xff"
+                   "ok\xc3\x28\xed\xa0\x80"}},
                  {},
                  {},
                  "{\"bad\": \"\\ufffdok\\ufffd(\\ufffd\\ufffd\\ufffd\", \"ключ\": \"é€🚌\"}"},
@@ -450,7 +470,7 @@ struct JsonValue {
 };
 
 class JsonReader {
-public:
+  public:
     explicit JsonReader(std::string_view s) : s_(s) {}
 
     std::optional<std::map<std::string, JsonValue>> object() {
@@ -473,7 +493,7 @@ public:
         }
     }
 
-private:
+  private:
     std::optional<std::map<std::string, JsonValue>> finish(std::map<std::string, JsonValue>& m) {
         skipSpace();
         if (p_ != s_.size()) return std::nullopt;
@@ -484,7 +504,9 @@ private:
         return false;
     }
     void skipSpace() {
-        while (p_ < s_.size() && (s_[p_] == ' ' || s_[p_] == '\n' || s_[p_] == '\t' || s_[p_] == '\r')) ++p_;
+        while (p_ < s_.size() &&
+               (s_[p_] == ' ' || s_[p_] == '\n' || s_[p_] == '\t' || s_[p_] == '\r'))
+            ++p_;
     }
     std::optional<JsonValue> value() {
         if (s_.substr(p_, 4) == "null") return p_ += 4, JsonValue{JsonValue::Null, 0, {}};
@@ -538,10 +560,14 @@ private:
         for (int i = 0; i < 4; ++i) {
             char c = s_[p_++];
             v <<= 4;
-            if (c >= '0' && c <= '9') v |= c - '0';
-            else if (c >= 'a' && c <= 'f') v |= c - 'a' + 10;
-            else if (c >= 'A' && c <= 'F') v |= c - 'A' + 10;
-            else return std::nullopt;
+            if (c >= '0' && c <= '9')
+                v |= c - '0';
+            else if (c >= 'a' && c <= 'f')
+                v |= c - 'a' + 10;
+            else if (c >= 'A' && c <= 'F')
+                v |= c - 'A' + 10;
+            else
+                return std::nullopt;
         }
         return v;
     }
@@ -582,14 +608,30 @@ private:
             if (p_ >= s_.size()) return std::nullopt;
             const char e = s_[p_++];
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
                 case 'u': {
                     auto cp = hex4();
                     if (!cp) return std::nullopt;
@@ -604,7 +646,8 @@ private:
                     appendUtf8(out, *cp);
                     break;
                 }
-                default: return std::nullopt;
+                default:
+                    return std::nullopt;
             }
         }
         return std::nullopt;
@@ -617,8 +660,8 @@ private:
 // Random well-formed UTF-8 mixing ASCII, JSON-special characters, controls and multi-byte text.
 std::string randomText(std::mt19937& rng) {
     static const std::vector<std::string> pieces = {
-        "a", "Z", "0", " ", "\"", "\\", "/", "\n", "\t", "\x01", "\x1f", "\x7f", "\0"s,
-        "é", "€", "🚌", "ключ", "'", ";", "{", "}", ":", ","};
+        "a",   "Z", "0", " ", "\"",   "\\", "/", "\n", "\t", "\x01", "\x1f", "\x7f",
+        "\0"s, "é", "€", "🚌", "ключ", "'",  ";", "{",  "}",  ":",    ","};
     std::uniform_int_distribution<size_t> length(0, 12), pick(0, pieces.size() - 1);
     std::string out;
     for (size_t n = length(rng); n > 0; --n) out += pieces[pick(rng)];
@@ -638,9 +681,15 @@ TEST(PrefStoreJsonRoundTrip, RandomStoresParseBackToTheirEntries) {
         for (int n = count(rng); n > 0; --n) {
             const std::string key = randomText(rng);
             switch (kind(rng)) {
-                case 0: store->setInt(key, anyInt(rng)); break;
-                case 1: store->setFloat(key, anyFloat(rng)); break;
-                default: store->setString(key, randomText(rng)); break;
+                case 0:
+                    store->setInt(key, anyInt(rng));
+                    break;
+                case 1:
+                    store->setFloat(key, anyFloat(rng));
+                    break;
+                default:
+                    store->setString(key, randomText(rng));
+                    break;
             }
         }
         const std::string json = store->toJson();
@@ -659,7 +708,8 @@ TEST(PrefStoreJsonRoundTrip, RandomStoresParseBackToTheirEntries) {
                     break;
                 case PrefType::Float:
                     ASSERT_EQ(v.kind, JsonValue::Number) << json;
-                    EXPECT_EQ(static_cast<float>(v.number), static_cast<float>(e.floatValue)) << json;
+                    EXPECT_EQ(static_cast<float>(v.number), static_cast<float>(e.floatValue))
+                        << json;
                     break;
                 case PrefType::String:
                     ASSERT_EQ(v.kind, JsonValue::String) << json;
@@ -672,8 +722,8 @@ TEST(PrefStoreJsonRoundTrip, RandomStoresParseBackToTheirEntries) {
 
 TEST(PrefStoreJsonRoundTrip, ReaderRejectsBrokenJson) {
     // The checks above are only as good as the reader; make sure it says no.
-    for (const char* bad : {"", "{", "{\"a\" 1}", "{\"a\": 1,}", "{\"a\": \"\x01\"}",
-                            "{\"a\": 01}", "{\"a\": \"\\x\"}", "{\"a\": 1} x", "{\"a\": \"\xff\"}",
+    for (const char* bad : {"", "{", "{\"a\" 1}", "{\"a\": 1,}", "{\"a\": \"\x01\"}", "{\"a\": 01}",
+                            "{\"a\": \"\\x\"}", "{\"a\": 1} x", "{\"a\": \"\xff\"}",
                             "{\"a\": 1, \"a\": 2}", "{\"a\": NaN}", "{\"a\": \"\\ud800\"}"}) {
         EXPECT_FALSE(JsonReader(bad).object()) << bad;
     }
@@ -689,10 +739,12 @@ struct DataDirCase {
     std::optional<std::string> home;
     std::string expected;
 };
-void PrintTo(const DataDirCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DataDirCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrefStoreDataDir : public ::testing::TestWithParam<DataDirCase> {
-protected:
+  protected:
     void SetUp() override {
         for (const char* var : {"XDG_DATA_HOME", "HOME"}) {
             const char* v = std::getenv(var);
@@ -703,8 +755,10 @@ protected:
         for (const auto& [var, value] : saved_) setVar(var, value);
     }
     static void setVar(const char* var, const std::optional<std::string>& value) {
-        if (value) setenv(var, value->c_str(), 1);
-        else unsetenv(var);
+        if (value)
+            setenv(var, value->c_str(), 1);
+        else
+            unsetenv(var);
     }
     std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
 };
@@ -720,7 +774,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PrefStoreDataDir,
     ::testing::Values(
         DataDirCase{"XdgAbsolute", "/data/xdg", "/home/driver", "/data/xdg/wayfare"},
-        DataDirCase{"XdgRelativeIsIgnored", "rel/xdg", "/home/driver", "/home/driver/.local/share/wayfare"},
+        DataDirCase{"XdgRelativeIsIgnored", "rel/xdg", "/home/driver",
+                    "/home/driver/.local/share/wayfare"},
         DataDirCase{"XdgEmptyIsIgnored", "", "/home/driver", "/home/driver/.local/share/wayfare"},
         DataDirCase{"XdgUnset", std::nullopt, "/home/driver", "/home/driver/.local/share/wayfare"}),
     [](const auto& info) { return std::string(info.param.name); });
