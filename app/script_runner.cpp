@@ -363,6 +363,12 @@ void ScriptRunner::addBuiltins() {
         }
         return "wants prefs or tree";
     });
+    addCommand("app", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        if (l.args[1] != "background" && l.args[1] != "foreground")
+            return "wants background or foreground";
+        r.engine().setApplicationPaused(l.args[1] == "background");
+        return "";
+    });
     addCommand("quit", 0, 0, [](ScriptRunner& r, const ScriptLine&) -> std::string {
         r.quit_ = true;
         return "";

@@ -1,5 +1,19 @@
 // ScriptRunner: runs a scenario file line by line against the live game, stepping frames of
-// 1/60 s, and reports the first line that does not hold. The lines are listed in design.md.
+// 1/60 s, and reports the first line that does not hold.
+//
+//   wait SECONDS | frames N              step frames
+//   until TARGET visible|hidden [TIMEOUT] step until it holds (default 30 s)
+//   click TARGET | hold TARGET SECONDS | slide TARGET VALUE | type TARGET TEXT
+//   call Component.handler               a declared handler of the first live component
+//   key NAME down|up | axis NAME VALUE | drive autopilot|off
+//   clock set ISO-TIME | clock advance HOURS | net online|offline | app background|foreground
+//   expect visible|hidden TARGET | expect pref KEY VALUE | expect nopref KEY
+//   expect text TARGET "TEXT" | expect scene NAME | expect log "TEXT"
+//   dump prefs | dump tree | screenshot FILE | quit
+//
+// A TARGET is an object path (/Canvas/PausePanel) or a field of the first live component of a
+// type (gamePlay.panels[1], gamePlay.skipBtn); "visible" means active in the hierarchy. `#`
+// starts a comment.
 //
 // Commands whose subsystem is not in this build are known but fail with "not available" when
 // reached, so a scenario never passes by skipping what it meant to check. Subsystems add their

@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -336,7 +335,7 @@ private:
         if (objects == doc.end()) fail(inc, "", "an included file needs an 'objects' list");
 
         includeStack_.push_back(real);
-        objectList(*objects, "/objects", "objects", inc, parent, level, false);
+        objectList(*objects, "/objects", "objects", inc, parent, level + 1, false);
         includeStack_.pop_back();
     }
 

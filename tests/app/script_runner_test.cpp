@@ -21,6 +21,9 @@ struct Counter : Behaviour {
     void bump() { engine().prefs().setInt("bumps", engine().prefs().getInt("bumps") + 1); }
     void showLate() { late->setActive(true); }
     void start() override { invoke("showLate", 1.0); }
+    void onApplicationPause(bool paused) override {
+        engine().prefs().setInt("paused", paused ? 1 : 0);
+    }
     static void describe(Describe<Counter>& d) {
         d.field("items", &Counter::items).field("late", &Counter::late);
         d.handler("bump", &Counter::bump).handler("showLate", &Counter::showLate);
@@ -75,6 +78,10 @@ TEST_F(ScriptRunnerTest, APassingScenarioWaitsCallsAndChecks) {
         expect visible Counter.items[0]
         expect hidden /Root/Hidden
         until /Root/Late visible 2
+        app background
+        expect pref paused 1
+        app foreground
+        expect pref paused 0
         dump prefs
         quit
         expect pref bumps 99   # never reached
