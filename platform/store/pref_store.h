@@ -24,7 +24,8 @@ struct PrefEntry {
 // save() makes the writes durable on disk (checkpoint + fsync). A key keeps the type it was
 // written with; reading it as another type gives the default, as a missing key would.
 // No operation throws: a failing write logs one "[store]" error line and returns false, and the
-// game goes on with the values it has.
+// game goes on with the values it has (reads see the new value for the rest of the run).
+// Not thread-safe: the game uses it from the main thread only.
 class PrefStore {
 public:
     // Opens (or creates) the store file. A file that is not a readable store (corrupt, truncated,
@@ -47,9 +48,9 @@ public:
 
     bool has(std::string_view key) const;
     std::optional<PrefType> typeOf(std::string_view key) const;
-    bool deleteKey(std::string_view key);
+    bool deleteKey(std::string_view key);  // true also when the key was absent; false = failure
     bool deleteAll();
-    bool save();  // durable on disk when it returns true
+    bool save();  // durable on disk when it returns true; false (no log) for an in-memory store
 
     std::vector<PrefEntry> entries() const;  // sorted by key
     std::string toJson() const;               // {"key": value, ...} sorted by key, valid JSON
