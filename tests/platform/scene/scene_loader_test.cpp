@@ -14,6 +14,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/engine.h"
 #include "platform/scene/scene_data.h"
+#include "tests/support/temp_dir.h"
 
 namespace wf {
 namespace {
@@ -93,24 +94,7 @@ void registerTestTypes() {
     (void)once;
 }
 
-class TempDir {
-public:
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "wf-scene-test-XXXXXX").string();
-        if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed for " + name);
-        path_ = name;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
+using testing::TempDir;
 
 void writeFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());

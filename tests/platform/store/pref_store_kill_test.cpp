@@ -18,30 +18,15 @@
 
 #include "platform/core/log.h"
 #include "platform/store/pref_store.h"
+#include "tests/platform/store/store_test_support.h"
 
 namespace wf {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "wf-store-kill-XXXXXX").string();
-        if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed for " + name);
-        path_ = name;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    fs::path file() const { return path_ / PrefStore::kFileName; }
-
-  private:
-    fs::path path_;
-};
+using testing::TempDir;
+using testing::storeFile;
 
 std::string integrityOf(const fs::path& file) {
     sqlite3* db = nullptr;
@@ -116,7 +101,7 @@ TEST(PrefStoreKill, EveryReturnedWriteSurvivesSigkill) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             close(fds[0]);
-            writeUntilKilled(dir.file(), fds[1], parent);
+            writeUntilKilled(storeFile(dir), fds[1], parent);
         }
         close(fds[1]);
         std::string buffer;
@@ -156,7 +141,7 @@ TEST(PrefStoreKill, EveryReturnedWriteSurvivesSigkill) {
         killsMidWrite += reported.size() > before;
 
         LogCapture log;
-        auto store = PrefStore::open(dir.file());
+        auto store = PrefStore::open(storeFile(dir));
         ASSERT_TRUE(store->persistent()) << log.dump();
         ASSERT_EQ(log.count(LogLevel::Error) + log.count(LogLevel::Warn), 0) << log.dump();
         const int n_ = store->getInt("n");
@@ -172,7 +157,7 @@ TEST(PrefStoreKill, EveryReturnedWriteSurvivesSigkill) {
         }
         ASSERT_EQ(missing, 0) << "lost returned writes, first k" << firstMissing;
         store.reset();
-        ASSERT_EQ(integrityOf(dir.file()), "ok");
+        ASSERT_EQ(integrityOf(storeFile(dir)), "ok");
     }
     std::cout << "[ kills    ] " << kKills << " kills, " << killsMidWrite << " while writing, "
               << reported.size() << " returned writes checked" << std::endl;

@@ -22,36 +22,15 @@
 
 #include "platform/core/log.h"
 #include "platform/store/pref_store.h"
+#include "tests/platform/store/store_test_support.h"
 
 namespace wf {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "wf-store-recovery-XXXXXX").string();
-        if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed for " + name);
-        path_ = name;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        // A test may leave a read-only directory behind; make it removable again.
-        for (auto it = fs::recursive_directory_iterator(path_, ec);
-             !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
-            if (it->is_directory(ec)) fs::permissions(it->path(), fs::perms::owner_all, ec);
-        }
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path file() const { return path_ / PrefStore::kFileName; }
-
-  private:
-    fs::path path_;
-};
+using testing::TempDir;
+using testing::storeFile;
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -84,27 +63,27 @@ std::string integrityOf(const fs::path& file) {
 std::string healthyStoreBytes() {
     TempDir scratch;
     {
-        auto store = PrefStore::open(scratch.file());
+        auto store = PrefStore::open(storeFile(scratch));
         for (int i = 0; i < 300; ++i) {
             store->setString("route." + std::to_string(i), std::string(120, char('a' + i % 26)));
         }
         store->save();
     }
-    return readBytes(scratch.file());
+    return readBytes(storeFile(scratch));
 }
 
 // A healthy store that has deleted most of its keys, so its file carries free pages.
 std::string freedPagesStoreBytes() {
     TempDir scratch;
     {
-        auto store = PrefStore::open(scratch.file());
+        auto store = PrefStore::open(storeFile(scratch));
         for (int i = 0; i < 300; ++i) {
             store->setString("route." + std::to_string(i), std::string(120, 'f'));
         }
         for (int i = 0; i < 250; ++i) store->deleteKey("route." + std::to_string(i));
         store->save();
     }
-    return readBytes(scratch.file());
+    return readBytes(storeFile(scratch));
 }
 
 std::string randomBytes(size_t n, unsigned seed) {
@@ -118,10 +97,10 @@ std::string randomBytes(size_t n, unsigned seed) {
 std::string foreignDatabaseBytes(const char* schema) {
     TempDir scratch;
     sqlite3* db = nullptr;
-    sqlite3_open(scratch.file().c_str(), &db);
+    sqlite3_open(storeFile(scratch).c_str(), &db);
     sqlite3_exec(db, schema, nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    return readBytes(scratch.file());
+    return readBytes(storeFile(scratch));
 }
 
 std::string utcNowStamp() {
@@ -161,16 +140,16 @@ TEST_P(PrefStoreCorrupt, IsMovedAsideWithOneErrorAndAFreshStoreStarts) {
     TempDir dir;
     const std::string original = GetParam().bytes();
     ASSERT_FALSE(original.empty());
-    writeBytes(dir.file(), original);
+    writeBytes(storeFile(dir), original);
 
     LogCapture log;
     const std::string before = utcNowStamp();
-    auto store = PrefStore::open(dir.file());
+    auto store = PrefStore::open(storeFile(dir));
     const std::string after = utcNowStamp();
 
     ASSERT_TRUE(store);
     EXPECT_TRUE(store->persistent());
-    EXPECT_EQ(store->path(), dir.file());
+    EXPECT_EQ(store->path(), storeFile(dir));
     EXPECT_TRUE(store->entries().empty());
 
     const auto aside = asideFiles(dir.path());
@@ -188,14 +167,14 @@ TEST_P(PrefStoreCorrupt, IsMovedAsideWithOneErrorAndAFreshStoreStarts) {
     EXPECT_EQ(log.count(LogLevel::Warn), 0) << log.dump();
     const LogLine& line = lines.back();
     EXPECT_EQ(line.category, "store");
-    EXPECT_NE(line.text.find(dir.file().string()), std::string::npos) << line.text;
+    EXPECT_NE(line.text.find(storeFile(dir).string()), std::string::npos) << line.text;
     EXPECT_NE(line.text.find(aside[0].string()), std::string::npos) << line.text;
 
     // The fresh store works and persists.
     ASSERT_TRUE(store->setInt("fresh", 1));
     store.reset();
     log.clear();
-    auto reopened = PrefStore::open(dir.file());
+    auto reopened = PrefStore::open(storeFile(dir));
     EXPECT_EQ(reopened->getInt("fresh"), 1);
     EXPECT_EQ(reopened->entries().size(), 1u);
     EXPECT_EQ(log.count(LogLevel::Error), 0) << log.dump();
@@ -249,10 +228,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PrefStoreCorruptNames, RepeatedDamageNeverOverwritesAnEarlierCopy) {
     TempDir dir;
     const std::string first = randomBytes(5000, 1), second = randomBytes(6000, 2);
-    writeBytes(dir.file(), first);
-    PrefStore::open(dir.file()).reset();
-    writeBytes(dir.file(), second);
-    PrefStore::open(dir.file()).reset();
+    writeBytes(storeFile(dir), first);
+    PrefStore::open(storeFile(dir)).reset();
+    writeBytes(storeFile(dir), second);
+    PrefStore::open(storeFile(dir)).reset();
 
     const auto aside = asideFiles(dir.path());
     ASSERT_EQ(aside.size(), 2u);
@@ -267,7 +246,7 @@ TEST(PrefStoreCorruptCompanions, WalMovesWithTheFileAndIsNeitherMergedNorReplaye
     // A damaged store whose WAL still holds a commit: the kind a crash mid-game leaves behind.
     TempDir scratch;
     {
-        auto healthy = PrefStore::open(scratch.file());
+        auto healthy = PrefStore::open(storeFile(scratch));
         for (int i = 0; i < 300; ++i)
             healthy->setString("route." + std::to_string(i), std::string(120, 'r'));
         healthy->save();
@@ -275,23 +254,23 @@ TEST(PrefStoreCorruptCompanions, WalMovesWithTheFileAndIsNeitherMergedNorReplaye
     std::string main, wal;
     {
         sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(scratch.file().c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(storeFile(scratch).c_str(), &db), SQLITE_OK);
         sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         ASSERT_EQ(sqlite3_exec(db, "INSERT INTO prefs VALUES('zzzz', 0, 1, NULL, NULL)", nullptr,
                                nullptr, nullptr),
                   SQLITE_OK);
-        main = readBytes(scratch.file());
-        wal = readBytes(scratch.file().string() + "-wal");
+        main = readBytes(storeFile(scratch));
+        wal = readBytes(storeFile(scratch).string() + "-wal");
         sqlite3_close(db);
     }
     ASSERT_FALSE(wal.empty());
     main.replace(2 * 4096, 4096, randomBytes(4096, 5));  // an early leaf the WAL does not touch
 
     TempDir dir;
-    writeBytes(dir.file(), main);
-    writeBytes(dir.file().string() + "-wal", wal);
+    writeBytes(storeFile(dir), main);
+    writeBytes(storeFile(dir).string() + "-wal", wal);
     LogCapture log;
-    auto store = PrefStore::open(dir.file());
+    auto store = PrefStore::open(storeFile(dir));
     ASSERT_EQ(log.count(LogLevel::Error), 1) << log.dump();
     const auto aside = asideFiles(dir.path());
     ASSERT_EQ(aside.size(), 1u);
@@ -314,16 +293,16 @@ class PrefStoreAccepted : public ::testing::TestWithParam<AcceptedCase> {};
 
 TEST_P(PrefStoreAccepted, IsUsedInPlace) {
     TempDir dir;
-    writeBytes(dir.file(), GetParam().bytes());
+    writeBytes(storeFile(dir), GetParam().bytes());
     LogCapture log;
-    auto store = PrefStore::open(dir.file());
+    auto store = PrefStore::open(storeFile(dir));
     EXPECT_TRUE(store->persistent());
     EXPECT_EQ(log.count(LogLevel::Error), 0) << log.dump();
     ASSERT_TRUE(store->setString("k", "v"));
     store.reset();
     EXPECT_TRUE(asideFiles(dir.path()).empty());
-    EXPECT_EQ(PrefStore::open(dir.file())->getString("k"), "v");
-    EXPECT_EQ(integrityOf(dir.file()), "ok");
+    EXPECT_EQ(PrefStore::open(storeFile(dir))->getString("k"), "v");
+    EXPECT_EQ(integrityOf(storeFile(dir)), "ok");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -338,9 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrefStoreAcceptedHealthy, ExistingStoreReopensWithoutAnyLine) {
     TempDir dir;
-    writeBytes(dir.file(), healthyStoreBytes());
+    writeBytes(storeFile(dir), healthyStoreBytes());
     LogCapture log;
-    auto store = PrefStore::open(dir.file());
+    auto store = PrefStore::open(storeFile(dir));
     EXPECT_EQ(store->entries().size(), 300u);
     EXPECT_EQ(store->getString("route.27"), std::string(120, 'b'));
     EXPECT_EQ(log.lines().size(), 0u) << log.dump();
@@ -418,25 +397,25 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PrefStoreReadOnlyFile, KeepsItsSavedValuesInMemory) {
     TempDir dir;
-    writeBytes(dir.file(), healthyStoreBytes());
-    fs::permissions(dir.file(),
+    writeBytes(storeFile(dir), healthyStoreBytes());
+    fs::permissions(storeFile(dir),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    if (access(dir.file().c_str(), W_OK) == 0)
+    if (access(storeFile(dir).c_str(), W_OK) == 0)
         GTEST_SKIP() << "permissions do not stop this user (root?)";
-    const std::string before = readBytes(dir.file());
+    const std::string before = readBytes(storeFile(dir));
 
     LogCapture log;
-    auto store = PrefStore::open(dir.file());
+    auto store = PrefStore::open(storeFile(dir));
     EXPECT_FALSE(store->persistent());
     ASSERT_EQ(log.count(LogLevel::Error), 1) << log.dump();
-    EXPECT_NE(log.lines().back().text.find(dir.file().string()), std::string::npos);
+    EXPECT_NE(log.lines().back().text.find(storeFile(dir).string()), std::string::npos);
     EXPECT_EQ(store->entries().size(), 300u);
     EXPECT_EQ(store->getString("route.1"), std::string(120, 'b'));
     EXPECT_TRUE(store->setInt("new", 1));
     EXPECT_EQ(store->getInt("new"), 1);
     EXPECT_FALSE(store->save());
     store.reset();
-    EXPECT_TRUE(readBytes(dir.file()) == before) << "a read-only file must stay as it was";
+    EXPECT_TRUE(readBytes(storeFile(dir)) == before) << "a read-only file must stay as it was";
     EXPECT_TRUE(asideFiles(dir.path()).empty());
 }
 
@@ -513,7 +492,7 @@ TEST(PrefStoreFullDisk, FailingWritesReturnFalseLogOnceAndKeepTheValueInMemory) 
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         close(fds[0]);
-        const FullDiskReport r = runFullDisk(dir.file());
+        const FullDiskReport r = runFullDisk(storeFile(dir));
         const bool sent = write(fds[1], &r, sizeof r) == static_cast<ssize_t>(sizeof r);
         _exit(sent ? 0 : 1);
     }
@@ -540,7 +519,7 @@ TEST(PrefStoreFullDisk, FailingWritesReturnFalseLogOnceAndKeepTheValueInMemory) 
     EXPECT_TRUE(r.reopenedHasLater);
     EXPECT_TRUE(r.reopenedHasEarlier);
     EXPECT_FALSE(r.reopenedHasFailed) << "a write that returned false must not claim to be saved";
-    EXPECT_EQ(integrityOf(dir.file()), "ok");
+    EXPECT_EQ(integrityOf(storeFile(dir)), "ok");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "tests/platform/store/store_test_support.h"
 
 namespace wf {
 namespace {
@@ -24,25 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-class TempDir {
-  public:
-    TempDir() {
-        std::string name = (fs::temp_directory_path() / "wf-store-test-XXXXXX").string();
-        if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp failed for " + name);
-        path_ = name;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return path_; }
-    fs::path file() const { return path_ / PrefStore::kFileName; }
-
-  private:
-    fs::path path_;
-};
+using testing::TempDir;
+using testing::storeFile;
 
 int problemLines(const LogCapture& log) {
     return log.count(LogLevel::Warn) + log.count(LogLevel::Error);
@@ -64,7 +48,7 @@ class PrefStoreValues : public ::testing::TestWithParam<Backend> {
         ASSERT_EQ(store_->persistent(), GetParam() == Backend::File);
     }
     std::unique_ptr<PrefStore> make() {
-        return GetParam() == Backend::File ? PrefStore::open(dir_.file())
+        return GetParam() == Backend::File ? PrefStore::open(storeFile(dir_))
                                            : PrefStore::openInMemory();
     }
     // A file store is reopened so values must come back from disk; a memory store stays as is.
@@ -348,29 +332,29 @@ TEST(PrefStoreFile, OpenCreatesMissingDirectories) {
 
 TEST(PrefStoreFile, EveryWriteIsInTheFileWhenItReturns) {
     TempDir dir;
-    auto store = PrefStore::open(dir.file());
+    auto store = PrefStore::open(storeFile(dir));
     ASSERT_TRUE(store->setInt("stop", 4));
-    EXPECT_EQ(intInFile(dir.file(), "stop"), 4);
+    EXPECT_EQ(intInFile(storeFile(dir), "stop"), 4);
     ASSERT_TRUE(store->setInt("stop", 5));
-    EXPECT_EQ(intInFile(dir.file(), "stop"), 5);
+    EXPECT_EQ(intInFile(storeFile(dir), "stop"), 5);
     ASSERT_TRUE(store->deleteKey("stop"));
-    EXPECT_EQ(intInFile(dir.file(), "stop"), std::nullopt);
+    EXPECT_EQ(intInFile(storeFile(dir), "stop"), std::nullopt);
     ASSERT_TRUE(store->setInt("a", 1));
     ASSERT_TRUE(store->deleteAll());
-    EXPECT_EQ(intInFile(dir.file(), "a"), std::nullopt);
+    EXPECT_EQ(intInFile(storeFile(dir), "a"), std::nullopt);
 }
 
 TEST(PrefStoreFile, SaveLeavesEverythingInTheMainFile) {
     TempDir dir;
-    auto store = PrefStore::open(dir.file());
+    auto store = PrefStore::open(storeFile(dir));
     for (int i = 0; i < 50; ++i) ASSERT_TRUE(store->setInt("key" + std::to_string(i), i * 3));
     ASSERT_TRUE(store->setString("name", "driver"));
     ASSERT_TRUE(store->save()) << store->lastError();
 
     // Copy only the main file, leaving the WAL behind: it must hold everything on its own.
     TempDir copy;
-    fs::copy_file(dir.file(), copy.file());
-    auto reread = PrefStore::open(copy.file());
+    fs::copy_file(storeFile(dir), storeFile(copy));
+    auto reread = PrefStore::open(storeFile(copy));
     ASSERT_TRUE(reread->persistent());
     EXPECT_EQ(reread->entries().size(), 51u);
     EXPECT_EQ(reread->getInt("key49"), 147);
