@@ -12,6 +12,7 @@
 #include "platform/device/device.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
+#include "platform/ui/ui.h"
 
 namespace wf {
 
@@ -348,7 +349,16 @@ void ScriptRunner::addBuiltins() {
             if (!r.log_.contains(l.args[2])) return "no log line contains \"" + l.args[2] + "\"";
             return "";
         }
-        if (what == "text") return "'expect text' is not available: this build has no UI text yet";
+        if (what == "text") {
+            if (n != 3) return "wants TARGET \"TEXT\"";
+            std::string err;
+            SceneObject* o = r.resolve(l.args[2], err);
+            if (!o) return err;
+            Text* t = o->getInChildren<Text>();
+            if (!t) return o->path() + " has no Text";
+            if (t->text != l.args[3]) return "the text is \"" + t->text + "\"";
+            return "";
+        }
         return "wants visible, hidden, pref, nopref, text, scene or log";
     });
     addCommand("dump", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
@@ -374,11 +384,64 @@ void ScriptRunner::addBuiltins() {
         return "";
     });
 
-    const std::string noUi = "this build has no UI layer yet";
-    markUnavailable("click", 1, 1, noUi);
-    markUnavailable("hold", 2, 2, noUi);
-    markUnavailable("slide", 2, 2, noUi);
-    markUnavailable("type", 2, 2, noUi);
+    // A control reacts only while visible and interactable, as for a player's finger.
+    auto control = [](ScriptRunner& r, const std::string& target, auto* tag,
+                      std::string& err) -> std::remove_pointer_t<decltype(tag)>* {
+        using T = std::remove_pointer_t<decltype(tag)>;
+        SceneObject* o = r.resolve(target, err);
+        if (!o) return nullptr;
+        T* c = o->get<T>();
+        if (!c) {
+            err = o->path() + " has no " + T::kTypeName;
+            return nullptr;
+        }
+        if (!o->activeInHierarchy()) {
+            err = o->path() + " is hidden";
+            return nullptr;
+        }
+        if (!c->canReact()) {
+            err = o->path() + " is not interactable";
+            return nullptr;
+        }
+        return c;
+    };
+    addCommand("click", 1, 1, [control](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        std::string err;
+        Button* b = control(r, l.args[1], static_cast<Button*>(nullptr), err);
+        if (!b) return err;
+        b->pointerDown();
+        b->pointerUp();
+        b->click();
+        return "";
+    });
+    addCommand("hold", 2, 2, [control](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        double s;
+        if (!toDouble(l.args[2], s) || s < 0) return "wants seconds >= 0";
+        std::string err;
+        Selectable* c = control(r, l.args[1], static_cast<Selectable*>(nullptr), err);
+        if (!c) return err;
+        Ref<Selectable> held(c);
+        c->pointerDown();
+        r.step(framesFor(s));
+        if (held) held->pointerUp();
+        return "";
+    });
+    addCommand("slide", 2, 2, [control](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        double v;
+        if (!toDouble(l.args[2], v)) return "wants a number";
+        std::string err;
+        Slider* c = control(r, l.args[1], static_cast<Slider*>(nullptr), err);
+        if (!c) return err;
+        c->slide(float(v));
+        return "";
+    });
+    addCommand("type", 2, 2, [control](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        std::string err;
+        InputField* c = control(r, l.args[1], static_cast<InputField*>(nullptr), err);
+        if (!c) return err;
+        c->type(l.args[2]);
+        return "";
+    });
     markUnavailable("key", 2, 2, "this build has no input layer yet");
     markUnavailable("axis", 2, 2, "this build has no input layer yet");
     markUnavailable("drive", 1, 1, "this build has no vehicle or autopilot yet");

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/core/log.h"
+
 namespace wf {
 
 MissingContent::MissingContent(std::string component, std::string field, int index,
@@ -29,6 +31,7 @@ const char* fieldKindName(FieldKind kind) {
         case FieldKind::ComponentRef: return "the path of an object with the component";
         case FieldKind::ObjectTable: return "a list of object paths";
         case FieldKind::ComponentTable: return "a list of paths of objects with the component";
+        case FieldKind::Bindings: return "a list of \"/path:handler\" bindings";
     }
     return "?";
 }
@@ -71,6 +74,29 @@ std::string fieldValueText(FieldKind kind, const FieldValue& v) {
         }
         default: return "?";
     }
+}
+
+bool callBinding(const HandlerBinding& b, const char* from) {
+    SceneObject* target = b.target.get();
+    if (!target) {
+        Log::error(std::string(from) + ": the target of '" + b.handler + "' is gone", "core");
+        return false;
+    }
+    for (auto& c : target->components()) {
+        if (const HandlerDesc* h = c->type().handler(b.handler)) {
+            try {
+                h->call(*c);
+            } catch (const std::exception& ex) {
+                Log::error(c->typeName() + "." + b.handler + " on " + target->path() +
+                               " failed: " + ex.what(),
+                           "core");
+            }
+            return true;
+        }
+    }
+    Log::error(std::string(from) + ": " + target->path() + " has no handler '" + b.handler + "'",
+               "core");
+    return false;
 }
 
 const FieldDesc* ComponentType::field(std::string_view n) const {

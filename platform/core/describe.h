@@ -29,7 +29,19 @@ enum class FieldKind {
     ComponentRef,    // "/path" of an object carrying a component of refType
     ObjectTable,     // ["/path", ...]
     ComponentTable,  // ["/path", ...]
+    Bindings,        // ["/path:handler", ...]: handlers declared by a component on that object
 };
+
+// A button's (or slider's) call of a declared handler on a component of another object.
+struct HandlerBinding {
+    Ref<SceneObject> target;
+    std::string handler;
+};
+
+// Calls the binding's handler on the first component of its target that declares it. Returns
+// false (after one error line) when the target is gone or has no such handler; an exception
+// escaping the handler is one error line too.
+bool callBinding(const HandlerBinding& b, const char* from);
 
 const char* fieldKindName(FieldKind kind);
 
@@ -62,10 +74,12 @@ struct FieldDesc {
     std::function<void(Component&, const char* typeName, const char* fieldName)> label;
     bool isReference() const {
         return kind == FieldKind::ObjectRef || kind == FieldKind::ComponentRef ||
-               kind == FieldKind::ObjectTable || kind == FieldKind::ComponentTable;
+               kind == FieldKind::ObjectTable || kind == FieldKind::ComponentTable ||
+               kind == FieldKind::Bindings;
     }
     bool isTable() const {
-        return kind == FieldKind::ObjectTable || kind == FieldKind::ComponentTable;
+        return kind == FieldKind::ObjectTable || kind == FieldKind::ComponentTable ||
+               kind == FieldKind::Bindings;
     }
 };
 
@@ -162,6 +176,30 @@ public:
         };
         f.label = [m](Component& c, const char* typeName, const char* fieldName) {
             (self(c).*m).setLabel(typeName, fieldName);
+        };
+        return *this;
+    }
+
+    // Bindings: the value's objects are the targets, its strings the handler names.
+    Describe& field(const char* name, std::vector<HandlerBinding> C::*m) {
+        FieldDesc& f = add(name, FieldKind::Bindings);
+        f.set = [m](Component& c, const FieldValue& v) {
+            auto& list = self(c).*m;
+            list.clear();
+            for (size_t i = 0; i < v.objects.size(); ++i)
+                list.push_back({Ref<SceneObject>(v.objects[i]),
+                                i < v.strings.size() ? v.strings[i] : std::string()});
+        };
+        f.objectAt = [m](const Component& c, int index) -> SceneObject* {
+            auto& list = self(c).*m;
+            if (index < 0 || index >= int(list.size())) return nullptr;
+            return list[size_t(index)].target.get();
+        };
+        f.text = [m](const Component& c) {
+            std::string out = "[";
+            for (auto& b : self(c).*m)
+                out += (out.size() > 1 ? ", " : "") + pathText(b.target.get()) + ":" + b.handler;
+            return out + "]";
         };
         return *this;
     }

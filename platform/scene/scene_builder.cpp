@@ -44,6 +44,7 @@ void wireObject(const SceneData::Node& node, SceneObject& obj,
         for (const SceneData::Field& f : comp.fields) {
             if (!f.desc->isReference()) continue;
             FieldValue v;
+            v.strings = f.value.strings;  // handler names of bindings
             for (int r : f.refs) v.objects.push_back(r < 0 ? nullptr : objects[size_t(r)].get());
             f.desc->set(c, v);
         }

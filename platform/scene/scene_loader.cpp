@@ -430,7 +430,20 @@ private:
             std::string what = "field '" + key + "' of " + type->name;
             if (desc->isReference()) {
                 PendingRef ref{node, compIndex, comp.fields.size(), src.shown, {}};
-                if (desc->isTable()) {
+                if (desc->kind == FieldKind::Bindings) {
+                    if (!value.is_array()) wrong(src, p, what, *desc, value);
+                    for (size_t i = 0; i < value.size(); ++i) {
+                        const Json& e = value[i];
+                        std::string ep = child(p, i);
+                        auto colon = e.is_string() ? e.get_ref<const std::string&>().rfind(':')
+                                                   : std::string::npos;
+                        if (colon == std::string::npos || colon + 1 == e.get_ref<const std::string&>().size())
+                            wrong(src, ep, what, *desc, e, " in the list");
+                        const std::string& text = e.get_ref<const std::string&>();
+                        ref.entries.push_back(refEntry(Json(text.substr(0, colon)), ep, src, what, *desc));
+                        f.value.strings.push_back(text.substr(colon + 1));
+                    }
+                } else if (desc->isTable()) {
                     if (!value.is_array()) wrong(src, p, what, *desc, value);
                     for (size_t i = 0; i < value.size(); ++i)
                         ref.entries.push_back(refEntry(value[i], child(p, i), src, what, *desc));
@@ -616,6 +629,15 @@ private:
                          "ambiguous reference '" + e.path + "': " +
                              std::to_string(it->second.size()) + " objects have that path");
                 int target = it->second[0];
+                if (field.desc->kind == FieldKind::Bindings) {
+                    const std::string& h = field.value.strings[field.refs.size()];
+                    const auto& comps = data_.nodes[size_t(target)].components;
+                    bool has = std::any_of(comps.begin(), comps.end(), [&](const auto& c) {
+                        return c.type->handler(h) != nullptr;
+                    });
+                    if (!has)
+                        fail(src, e.pointer, "object '" + e.path + "' has no handler '" + h + "'");
+                }
                 if (const ComponentType* want = field.desc->refType()) {
                     const auto& comps = data_.nodes[size_t(target)].components;
                     bool has = std::any_of(comps.begin(), comps.end(), [&](const auto& c) {

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/core/engine.h"
+#include "platform/register.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
 #include "tests/support/temp_dir.h"
@@ -34,13 +35,18 @@ class ScriptRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerComponent<Counter>();
+        registerPlatformComponents();
         dir.write("scenes/scenes.json", R"({"scenes": ["Test"]})");
         dir.write("scenes/Test.json", R"({"objects": [
             {"name": "Root", "components": [
                 {"type": "Counter", "items": ["/Root/Item"], "late": "/Root/Late"}],
              "children": [
                 {"name": "Item"},
-                {"name": "Hidden", "active": false},
+                {"name": "Hidden", "active": false, "children": [
+                    {"name": "Button", "components": [{"type": "Button", "onClick": ["/Root:bump"]}]}]},
+                {"name": "Press", "components": [{"type": "Button", "onClick": ["/Root:bump", "/Root:bump"]}]},
+                {"name": "Locked", "components": [{"type": "Button", "interactable": false, "onClick": ["/Root:bump"]}]},
+                {"name": "Label", "components": [{"type": "Text", "text": "Hello"}]},
                 {"name": "Late", "active": false}]}]})");
         engine = std::make_unique<Engine>(EngineOptions{dir.path()});
         ASSERT_TRUE(engine->scenes().loadNow("Test"));
@@ -72,8 +78,9 @@ TEST_F(ScriptRunnerTest, APassingScenarioWaitsCallsAndChecks) {
         wait 0.5
         expect nopref bumps
         call Counter.bump
-        call Counter.bump
-        expect pref bumps 2
+        click /Root/Press
+        expect pref bumps 3
+        expect text /Root/Label "Hello"
         expect visible /Root/Item
         expect visible Counter.items[0]
         expect hidden /Root/Hidden
@@ -88,7 +95,7 @@ TEST_F(ScriptRunnerTest, APassingScenarioWaitsCallsAndChecks) {
     )"),
               0)
         << failure;
-    EXPECT_NE(out.str().find("\"bumps\": 2"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\"bumps\": 3"), std::string::npos) << out.str();
 }
 
 struct FailCase {
@@ -109,9 +116,11 @@ TEST_F(ScriptRunnerTest, AFailingLineIsNamedWithItsReason) {
         {"until /Root/Hidden visible 0.5", "still hidden after 0.5 s"},
         {"expect scene Other", "the scene is 'Test'"},
         {"expect log \"never written\"", "no log line contains \"never written\""},
-        {"\n\nclick /Root/Item", "t.wfs:3: click /Root/Item: 'click' is not available"},
+        {"\n\nclick /Root/Item", "t.wfs:3: click /Root/Item: /Root/Item has no Button"},
+        {"click /Root/Hidden/Button", "/Root/Hidden/Button is hidden"},
+        {"click /Root/Locked", "/Root/Locked is not interactable"},
+        {"expect text /Root/Label \"Goodbye\"", "the text is \"Hello\""},
         {"screenshot x.png", "'screenshot' is not available"},
-        {"expect text /Root \"x\"", "'expect text' is not available"},
     };
     for (auto& c : cases) {
         SetUp();

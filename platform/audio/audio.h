@@ -1,0 +1,101 @@
+// Audio: AudioSource components and the engine's audio state (master volume, global pause).
+// The null backend keeps exact state for headless runs; a frontend backend plays the sound.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/describe.h"
+#include "platform/core/engine.h"
+
+namespace wf {
+
+class AudioSource;
+
+// What actually makes sound. The default does nothing; the frontend installs a real one.
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual void play(AudioSource&, const std::filesystem::path& /*file*/) {}
+    virtual void stop(AudioSource&) {}
+    virtual void pause(AudioSource&, bool /*paused*/) {}
+    virtual void volume(AudioSource&, float /*effective*/) {}
+    virtual void globalPause(bool /*paused*/) {}
+    virtual void sourceGone(AudioSource&) {}
+};
+
+class Audio : public EngineModule {
+public:
+    static Audio& of(Engine& e);  // created on first use
+
+    float masterVolume() const { return master_; }
+    void setMasterVolume(float v);
+    bool paused() const { return paused_; }
+    void setPaused(bool p);  // every sound holds where it is
+
+    void setBackend(std::unique_ptr<AudioBackend> b);
+    AudioBackend& backend() { return *backend_; }
+
+    // Seconds of the clip at `path` (content-relative); 0 with one warning line when the file is
+    // missing or not a sound this platform reads (WAV).
+    double clipLength(const std::string& path);
+    std::filesystem::path clipFile(const std::string& path) const;
+
+    void frameEnd() override;
+    explicit Audio(Engine& e);
+
+private:
+    friend class AudioSource;
+    Engine& engine_;
+    float master_ = 1;
+    bool paused_ = false;
+    std::unique_ptr<AudioBackend> backend_;
+    std::map<std::string, double> lengths_;
+    std::vector<AudioSource*> sources_;
+};
+
+class AudioSource : public Behaviour {
+public:
+    static constexpr const char* kTypeName = "AudioSource";
+
+    std::string clip;  // content path, e.g. "sounds/horn.wav"
+    bool loop = false;
+    float volume = 1;
+    bool playOnAwake = false;
+    static void describe(Describe<AudioSource>& d) {
+        d.field("clip", &AudioSource::clip).field("loop", &AudioSource::loop);
+        d.field("volume", &AudioSource::volume).field("playOnAwake", &AudioSource::playOnAwake);
+    }
+
+    void play();     // from the start
+    void stop();
+    void pause();    // holds the position; play() restarts, unPause() goes on
+    void unPause();
+    bool isPlaying() const { return playing_ && !paused_; }
+    bool isPaused() const { return playing_ && paused_; }
+    double time() const { return time_; }
+    int timesStarted() const { return starts_; }
+    void setVolume(float v);
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void onDestroy() override;
+
+private:
+    friend class Audio;
+    void advance(double dt);
+    bool playing_ = false;
+    bool paused_ = false;
+    double time_ = 0;
+    double length_ = 0;
+    int starts_ = 0;
+    Audio* audio_ = nullptr;
+};
+
+void registerAudioComponents();
+
+}  // namespace wf

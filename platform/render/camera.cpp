@@ -1,0 +1,21 @@
+// Camera: choosing the screen's camera.
+#include "platform/render/camera.h"
+
+namespace wf {
+
+Camera* Camera::active(const Engine& e) {
+    Camera* best = nullptr;
+    e.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (auto& c : o.components()) {
+            auto* cam = dynamic_cast<Camera*>(c.get());
+            if (!cam || !cam->enabled() || cam->targetPanel) continue;
+            if (!best || cam->depth > best->depth) best = cam;
+        }
+    });
+    return best;
+}
+
+void registerRenderComponents() { registerComponent<Camera>(); }
+
+}  // namespace wf

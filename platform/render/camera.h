@@ -1,0 +1,32 @@
+// Camera: a view into the scene. The frontend draws through the active camera (the highest depth
+// among visible cameras without a target panel) and into target panels for the others
+// (minimap, side mirrors).
+#pragma once
+
+#include "platform/core/behaviour.h"
+#include "platform/core/describe.h"
+#include "platform/core/engine.h"
+
+namespace wf {
+
+class Camera : public Component {
+public:
+    static constexpr const char* kTypeName = "Camera";
+    float fieldOfView = 60;  // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    int depth = 0;
+    Color clearColor{0.45f, 0.62f, 0.85f, 1};
+    Ref<SceneObject> targetPanel;  // a UI object to draw into instead of the screen
+    static void describe(Describe<Camera>& d) {
+        d.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip);
+        d.field("farClip", &Camera::farClip).field("depth", &Camera::depth);
+        d.field("clearColor", &Camera::clearColor).field("targetPanel", &Camera::targetPanel);
+    }
+
+    static Camera* active(const Engine& e);
+};
+
+void registerRenderComponents();
+
+}  // namespace wf
