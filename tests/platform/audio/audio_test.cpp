@@ -1,0 +1,121 @@
+// Audio sources over the null backend: exact play state, clip lengths, pause and volume.
+#include "platform/audio/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/core/log.h"
+#include "tests/support/temp_dir.h"
+
+namespace wf {
+namespace {
+
+// A silent 8 kHz mono 16-bit WAV of `seconds`.
+std::string wav(double seconds) {
+    std::uint32_t rate = 8000, bytes = std::uint32_t(seconds * rate) * 2;
+    std::string s = "RIFF";
+    auto u32 = [&](std::uint32_t v) { s.append(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { s.append(reinterpret_cast<const char*>(&v), 2); };
+    u32(36 + bytes);
+    s += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate * 2);
+    u16(2);
+    u16(16);
+    s += "data";
+    u32(bytes);
+    s.append(bytes, '\0');
+    return s;
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.write("sounds/one.wav", wav(1.0));
+        dir.write("sounds/bad.wav", "not a sound");
+        engine = std::make_unique<Engine>(EngineOptions{dir.path()});
+    }
+    AudioSource& source(const char* clip, bool loop = false) {
+        auto& s = engine->createObject(clip).add<AudioSource>();
+        s.clip = clip;
+        s.loop = loop;
+        return s;
+    }
+    void seconds(double s) {
+        for (int i = 0; i < int(s * 60 + 0.5); ++i) engine->frame();
+    }
+    testing::TempDir dir;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(AudioTest, AOneShotEndsWithItsClipALoopGoesOn) {
+    auto& once = source("sounds/one.wav");
+    auto& loop = source("sounds/one.wav", true);
+    once.play();
+    loop.play();
+    EXPECT_TRUE(once.isPlaying());
+    seconds(0.5);
+    EXPECT_TRUE(once.isPlaying());
+    EXPECT_NEAR(once.time(), 0.5, 1e-9);
+    seconds(0.6);
+    EXPECT_FALSE(once.isPlaying());
+    EXPECT_TRUE(loop.isPlaying());
+    EXPECT_NEAR(loop.time(), 0.1, 1e-6);
+}
+
+TEST_F(AudioTest, PauseHoldsStopRewindsGlobalPauseFreezesAll) {
+    auto& s = source("sounds/one.wav");
+    s.play();
+    seconds(0.25);
+    s.pause();
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_TRUE(s.isPaused());
+    seconds(0.5);
+    s.unPause();
+    EXPECT_NEAR(s.time(), 0.25, 1e-9);
+    Audio::of(*engine).setPaused(true);
+    seconds(0.5);
+    EXPECT_NEAR(s.time(), 0.25, 1e-9);
+    EXPECT_TRUE(s.isPlaying()) << "a global pause holds sources without stopping them";
+    Audio::of(*engine).setPaused(false);
+    s.stop();
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(s.time(), 0);
+    s.play();
+    s.play();
+    EXPECT_EQ(s.timesStarted(), 3);
+}
+
+TEST_F(AudioTest, MissingOrUnreadableClipsLogOnceAndStaySilent) {
+    LogCapture log;
+    auto& missing = source("sounds/none.wav");
+    auto& bad = source("sounds/bad.wav");
+    for (int i = 0; i < 3; ++i) {
+        missing.play();
+        bad.play();
+    }
+    EXPECT_FALSE(missing.isPlaying());
+    EXPECT_FALSE(bad.isPlaying());
+    EXPECT_EQ(log.count(LogLevel::Warn), 2) << log.dump();
+    EXPECT_TRUE(log.contains("missing sound " + (dir / "sounds/none.wav").string()));
+    EXPECT_TRUE(log.contains("not a WAV file"));
+}
+
+TEST_F(AudioTest, HidingASourceStopsItAndAHiddenSourceDoesNotStart) {
+    auto& s = source("sounds/one.wav");
+    s.play();
+    s.object().setActive(false);
+    EXPECT_FALSE(s.isPlaying());
+    s.play();
+    EXPECT_FALSE(s.isPlaying());
+    Audio::of(*engine).setMasterVolume(3);
+    EXPECT_EQ(Audio::of(*engine).masterVolume(), 1);
+}
+
+}  // namespace
+}  // namespace wf
