@@ -1,4 +1,7 @@
 // wayfare: the game's entry point: options, then the window, a headless run or a scenario.
+#include <sys/resource.h>
+
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -7,7 +10,9 @@
 #include "app/game_app.h"
 #include "app/options.h"
 #include "app/script_runner.h"
+#include "frontend/window.h"
 #include "platform/core/log.h"
+#include "platform/device/device.h"
 #include "platform/store/pref_store.h"
 
 using namespace wf;
@@ -27,6 +32,87 @@ int printPrefs(const Options& o) {
     return 0;
 }
 
+
+long peakResidentMB() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024;
+}
+
+// The script commands that need a window: a screenshot, and a mouse tap through the real
+// event path (the script's `click` presses the button directly).
+void addWindowCommands(ScriptRunner& runner, Window& window) {
+    runner.addCommand("screenshot", 1, 1, [&window](ScriptRunner&, const ScriptLine& l) {
+        std::string error;
+        return window.screenshot(l.args[1], error) ? std::string() : error;
+    });
+    runner.addCommand("tap", 2, 2, [&window](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        char* end1 = nullptr;
+        char* end2 = nullptr;
+        float x = std::strtof(l.args[1].c_str(), &end1);
+        float y = std::strtof(l.args[2].c_str(), &end2);
+        if (*end1 || *end2 || !std::isfinite(x) || !std::isfinite(y))
+            return "tap wants canvas coordinates X Y, not '" + l.args[1] + " " + l.args[2] + "'";
+        window.tapCanvas(x, y);
+        r.step();  // the events arrive with the next frame
+        return "";
+    });
+}
+
+// The game in a window: until the player closes it or the game quits, or for --frames N.
+int runWindow(GameApp& app, const Options& o) {
+    WindowOptions wo;
+    wo.renderScale = o.renderScale;
+    long long frames = o.frames;
+    if (frames < 0 && !o.screenshot.empty()) frames = 60;
+    // Counted runs are measurements: every frame steps the game once and waits for the GPU.
+    wo.lockstep = frames >= 0 || !o.script.empty();
+    wo.vsync = !wo.lockstep;
+    wo.finishFrames = wo.lockstep;
+    std::string error;
+    auto window = Window::open(app.engine(), [&app] { app.frame(); }, wo, error);
+    if (!window) {
+        std::fprintf(stderr,
+                     "wayfare: %s; to run without a window: wayfare --headless [--frames N | "
+                     "--script FILE]\n",
+                     error.c_str());
+        return 3;
+    }
+
+    int rc = 0;
+    if (!o.script.empty()) {
+        ScriptRunner runner(app.engine(), [&window] { window->frame(); });
+        addWindowCommands(runner, *window);
+        if (!runner.load(o.script, error)) {
+            std::fprintf(stderr, "wayfare: %s\n", error.c_str());
+            return 2;
+        }
+        rc = runner.run();
+        if (rc != 0) std::fprintf(stderr, "wayfare: script failed: %s\n", runner.failure().c_str());
+    } else {
+        long long shown = 0;
+        while (!app.engine().device().quitRequested() && (frames < 0 || shown < frames)) {
+            if (!window->frame()) break;
+            ++shown;
+        }
+    }
+    if (!o.screenshot.empty() && !window->screenshot(o.screenshot, error)) {
+        std::fprintf(stderr, "wayfare: %s\n", error.c_str());
+        rc = rc ? rc : 1;
+    }
+    const FrameTimes& t = window->frameTimes();
+    if (wo.lockstep && !t.ms.empty()) {
+        double mean = t.mean();
+        std::fprintf(stderr,
+                     "wayfare: %zu frames at %dx%d (3D at %.2f), mean %.2f ms = %.1f fps (%.2fx "
+                     "60 fps), p99 %.2f ms, longest %.1f ms, peak resident %ld MB\n",
+                     t.ms.size(), window->width(), window->height(), double(o.renderScale), mean,
+                     1000.0 / mean, 1000.0 / mean / 60.0, t.percentile(0.99), t.longest(),
+                     peakResidentMB());
+    }
+    return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -44,15 +130,6 @@ int main(int argc, char** argv) {
     if (!options->verbose) Log::setStderrLevel(LogLevel::Warn);
     if (options->command == "prefs") return printPrefs(*options);
 
-    if (!options->headless) {
-        // The window frontend is not in this build yet: say so and run the same game headless.
-        std::fprintf(stderr,
-                     "wayfare: the game window arrives with the frontend; running headless for "
-                     "now (--headless --frames N to choose the length)\n");
-        options->headless = true;
-        if (options->frames < 0 && options->script.empty()) options->frames = 600;
-        Log::setStderrLevel(LogLevel::Info);
-    }
     if (options->demo) {
         std::fprintf(stderr, "wayfare: the autopilot demo is not available in this build yet\n");
         return 2;
@@ -63,6 +140,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wayfare: %s\n", error.c_str());
         return 2;
     }
+
+    if (!options->headless) return runWindow(app, *options);
 
     if (!options->script.empty()) {
         ScriptRunner runner(app.engine(), [&app] { app.frame(); });

@@ -2,6 +2,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cstdlib>
 
 namespace wf {
 
@@ -23,6 +24,8 @@ const char* usageText() {
            "  --offline            the network is unreachable\n"
            "  --ads MODE           simulated ads: fill, nofill or fail\n"
            "  --frames N           stop after N frames\n"
+           "  --screenshot FILE    window: save the last frame as PNG (after --frames N, default 60)\n"
+           "  --render-scale X     window: draw the 3D world at X (0.25..1) of the window size\n"
            "  --demo               the autopilot drives the levels\n"
            "  --verbose            print info lines of the log as well\n";
 }
@@ -73,6 +76,17 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 error = "--ads wants fill, nofill or fail, not '" + o.ads + "'";
                 return std::nullopt;
             }
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--render-scale") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            float s = std::strtof(v.c_str(), &end);
+            if (v.empty() || *end || !(s >= 0.25f && s <= 1.0f)) {
+                error = "--render-scale wants a number from 0.25 to 1, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.renderScale = s;
         } else if (a == "--seed" || a == "--frames") {
             if (!value(v)) return std::nullopt;
             long long n;

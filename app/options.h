@@ -23,6 +23,8 @@ struct Options {
     std::string ads = "fill";  // fill | nofill | fail
     long long frames = -1;     // stop after N frames (headless); -1 = run until quit
     bool verbose = false;
+    std::string screenshot;    // window: write a PNG of the last frame here, then exit
+    float renderScale = 0.75f; // window: share of the window the 3D pass is drawn at
 };
 
 // Parses argv; on a bad option returns nullopt and sets `error` to one line saying why.

@@ -2,15 +2,30 @@
 #include "platform/register.h"
 
 #include "platform/audio/audio.h"
+#include "platform/physics/register_physics.h"
+#include "platform/vehicle/register_vehicle.h"
 #include "platform/render/camera.h"
+#include "platform/render/mesh_renderer.h"
+#include "platform/render/render_settings.h"
+#include "platform/ui/loading_bar.h"
+#include "platform/ui/scene_wiring.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/chase_camera.h"
 
 namespace wf {
 
 void registerPlatformComponents() {
+    registerPhysicsComponents();
+    registerVehicleComponents();
     registerUiComponents();
     registerAudioComponents();
     registerRenderComponents();
+    registerComponent<SceneLook>();
+    registerComponent<MeshRenderer>();
+    registerComponent<ChaseCamera>();
+    registerComponent<LoadingBar>();
+    registerComponent<ActiveToggle>();
+    registerComponent<SceneEvents>();
 }
 
 }  // namespace wf

@@ -1,8 +1,11 @@
-// gamePlay: the gameplay scene's level controller. Its static fields are process state shared
-// with the rest of the game.
+// gamePlay: the gameplay scene's level controller: level set-up, the five intros, engine start,
+// pause, restart, next level, return home and the intro skip. It also holds the scene's object
+// tables that the route, cockpit and weather components reach through it.
 #pragma once
 
+#include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/describe.h"
 #include "platform/core/table.h"
 
 namespace wf {
@@ -11,10 +14,72 @@ class gamePlay : public Behaviour {
 public:
     static constexpr const char* kTypeName = "gamePlay";
 
+    // --- process state ---
     // The controller of the gameplay scene started most recently; reads as absent once that
     // scene is gone, so a late reward reaches nothing.
     static Ref<gamePlay> gameInstance;
     static inline bool ret = false;  // the last level has been left for the menu
+
+    // --- level start and intro (filled in the scene) ---
+    Table<SceneObject> Levels;           // one root per level, by MainMenu.levelNo
+    Table<SceneObject> players;          // the buses, by VehicleSelection._index
+    Table<SceneObject> playerPositions;  // start placement per level
+    Table<SceneObject> LevelCams;        // 0,1 level 0; 2 stop camera; 3 level 1; 4-7 level 2; 8; 9
+    Table<SceneObject> Start_Texts;      // captions: 0,1 level 0; 2; 3-5 level 2; 8 level 3; 6 level 4
+    Ref<SceneObject> ticketBG;           // backdrop behind every caption
+    Ref<SceneObject> screenfade;
+    Ref<SceneObject> skipBtn;
+    Ref<SceneObject> rccCamera;          // the chase camera rig
+    Ref<SceneObject> uiButtons;          // the driving controls
+    Table<SceneObject> Routes;           // route guidance of levels 0..2
+    Table<SceneObject> panels;           // see the panel indexes below
+    Table<AudioSource> gameplayAudios;   // see the sound indexes below
+    Ref<AudioSource> EngineAudio;
+    std::string nightSkyMat = "sky/night";
+    Ref<SceneObject> noInternetPanel;
+
+    // Panel indexes.
+    static constexpr int kEngineStartPanel = 0, kPausePanel = 1, kFailPanel = 2,
+                         kCompletePanel = 3, kInfoPanel = 4, kLoadingPanel = 7, kInfoCompanion = 8;
+    // Sound indexes.
+    static constexpr int kLevelMusic = 0, kRouteSound = 3, kFinishMusic = 17;
+
+    // --- handlers ---
+    void rccCamComponets();
+    void startEngine();
+    void ok();
+    void VehicleIndex();
+    void Rain();
+    void pauseBtn();
+    void resume();
+    void restartBtn();
+    void gameRestart();
+    void home();
+    void NextLevel();
+    void skippi();
+    void Skip();
+
+    // --- sequences ---
+    Sequence Level1();
+    Sequence Level2();
+    Sequence Level3();
+    Sequence Level4();
+    Sequence Level5();
+    Sequence engineStart();
+    Sequence Pausegame();
+    Sequence Restartgame();
+    Sequence Returnhome();
+    Sequence Next();
+
+    void start() override;  // the scene's first frame
+
+    static void describe(Describe<gamePlay>& d);
+
+private:
+    void show(SceneObject& o) { o.setActive(true); }
+    void hide(SceneObject& o) { o.setActive(false); }
+    void caption(int i, bool on);
+    void setBusDrag(float drag);
 };
 
 }  // namespace wf

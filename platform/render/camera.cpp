@@ -1,6 +1,8 @@
 // Camera: choosing the screen's camera.
 #include "platform/render/camera.h"
 
+#include "platform/render/renderer.h"
+
 namespace wf {
 
 Camera* Camera::active(const Engine& e) {
@@ -16,6 +18,9 @@ Camera* Camera::active(const Engine& e) {
     return best;
 }
 
-void registerRenderComponents() { registerComponent<Camera>(); }
+void registerRenderComponents() {
+    registerComponent<Camera>();
+    registerComponent<Renderer>();
+}
 
 }  // namespace wf

@@ -86,6 +86,12 @@ std::shared_ptr<LoadOperation> SceneManager::byIndex(int index, bool background)
     return op;
 }
 
+std::optional<float> SceneManager::backgroundProgress() const {
+    for (auto& op : pending_)
+        if (op->background_ && !op->done_) return op->progress_;
+    return std::nullopt;
+}
+
 void SceneManager::fail(LoadOperation& op, const std::string& message) {
     op.failed_ = true;
     op.done_ = true;

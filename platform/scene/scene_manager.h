@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,8 @@ public:
     bool loadNow(std::string_view name);
 
     const std::string& activeScene() const { return active_; }
+    // Progress (0..1) of the oldest background load still running, if any.
+    std::optional<float> backgroundProgress() const;
     int activeIndex();
     int loadsStarted() const { return loadsStarted_; }  // scene changes asked for, in all
 

@@ -1,0 +1,339 @@
+// UiLayer: the scene's canvas through ImGui's draw lists, and the pointer rules of the controls.
+#include "frontend/ui_layer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include <imgui.h>
+#include <stb/stb_image.h>
+
+#include "frontend/gl.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/ui/ui.h"
+
+namespace wf {
+
+namespace {
+
+ImU32 col(Color c, float tint = 1, float alpha = 1) {
+    auto ch = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
+    return ImGui::ColorConvertFloat4ToU32(
+        ImVec4(ch(c.r * tint), ch(c.g * tint), ch(c.b * tint), ch(c.a * alpha)));
+}
+
+struct Rect {
+    float x, y, w, h;
+    bool contains(float px, float py) const {
+        return px >= x && py >= y && px < x + w && py < y + h;
+    }
+};
+
+bool componentStillOn(const SceneObject& o, const Component* c) {
+    for (auto& own : o.components())
+        if (own.get() == c) return true;
+    return false;
+}
+
+// Pressed controls look darker, disabled ones faded, as players expect of a touch UI.
+float tintFor(const Selectable* s, float& alpha) {
+    alpha = 1;
+    if (!s) return 1;
+    if (!s->interactable) {
+        alpha = 0.5f;
+        return 0.6f;
+    }
+    return s->pressed() ? 0.7f : 1.0f;
+}
+
+}  // namespace
+
+UiLayer::UiLayer(std::filesystem::path contentDir) : content_(std::move(contentDir)) {}
+UiLayer::~UiLayer() = default;
+
+void UiLayer::releaseTextures() {
+    for (auto& [path, t] : textures_)
+        if (t.id) glDeleteTextures(1, &t.id);
+    textures_.clear();
+}
+
+const UiLayer::Texture* UiLayer::texture(const std::string& sprite) {
+    auto it = textures_.find(sprite);
+    if (it == textures_.end()) {
+        Texture t;
+        auto file = content_ / sprite;
+        int n = 0;
+        unsigned char* px = stbi_load(file.c_str(), &t.w, &t.h, &n, 4);
+        if (!px) {
+            // Drawn as its colour alone; one line per sprite, not per frame.
+            Log::warn("sprite '" + sprite + "' does not load (" + file.string() +
+                          "); drawing its colour",
+                      "ui");
+        } else {
+            glGenTextures(1, &t.id);
+            glBindTexture(GL_TEXTURE_2D, t.id);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+            stbi_image_free(px);
+        }
+        it = textures_.emplace(sprite, t).first;
+    }
+    return it->second.id ? &it->second : nullptr;
+}
+
+void UiLayer::draw(Engine& engine, int width, int height) {
+    sx_ = float(width) / kCanvasWidth;
+    sy_ = float(height) / kCanvasHeight;
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    ImFont* font = ImGui::GetFont();
+
+    engine.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        auto* rt = o.get<RectTransform>();
+        if (!rt) return;
+        float cx, cy, cw, ch;
+        rt->canvasRect(cx, cy, cw, ch);
+        Rect r{cx * sx_, cy * sy_, cw * sx_, ch * sy_};
+        ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);
+        auto* sel = o.get<Selectable>();
+        if (sel && !sel->enabled()) sel = nullptr;
+        float alpha = 1;
+        float tint = tintFor(sel, alpha);
+
+        if (auto* img = o.get<Image>(); img && img->enabled()) {
+            const Texture* tex = img->sprite.empty() ? nullptr : texture(img->sprite);
+            float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
+            ImU32 c = col(img->color, tint, alpha);
+            ImTextureID id = tex ? reinterpret_cast<ImTextureID>(intptr_t(tex->id)) : nullptr;
+            const std::string& method = img->fillMethod;
+            if (method == "horizontal" || method == "vertical") {
+                ImVec2 fa = a, fb = b, ua(0, 0), ub(1, 1);
+                if (method == "horizontal") {
+                    fb.x = a.x + r.w * fill;
+                    ub.x = fill;
+                } else {  // fills from the bottom up
+                    fa.y = b.y - r.h * fill;
+                    ua.y = 1 - fill;
+                }
+                if (fill > 0) {
+                    if (id) dl->AddImage(id, fa, fb, ua, ub, c);
+                    else dl->AddRectFilled(fa, fb, c);
+                }
+            } else if (method == "radial" && fill < 1) {
+                // Clockwise from the top, as a dial gauge fills.
+                if (fill > 0) {
+                    int segs = std::max(3, int(std::ceil(48 * fill)));
+                    ImVec2 mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+                    ImTextureID tid = id ? id : ImGui::GetIO().Fonts->TexID;
+                    ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+                    dl->PushTextureID(tid);
+                    dl->PrimReserve(segs * 3, segs * 3);
+                    auto at = [&](float t) {
+                        float ang = 2 * float(M_PI) * t - float(M_PI) / 2;
+                        float ux = 0.5f + 0.5f * std::cos(ang), uy = 0.5f + 0.5f * std::sin(ang);
+                        // Out to the rect's edge so the full dial is the full rect.
+                        float k = 1.0f / std::max(std::abs(std::cos(ang)), std::abs(std::sin(ang)));
+                        ux = std::clamp(0.5f + (ux - 0.5f) * k, 0.0f, 1.0f);
+                        uy = std::clamp(0.5f + (uy - 0.5f) * k, 0.0f, 1.0f);
+                        return std::pair{ImVec2(a.x + ux * r.w, a.y + uy * r.h), ImVec2(ux, uy)};
+                    };
+                    for (int i = 0; i < segs; ++i) {
+                        auto [p0, u0] = at(fill * float(i) / float(segs));
+                        auto [p1, u1] = at(fill * float(i + 1) / float(segs));
+                        dl->PrimVtx(mid, id ? ImVec2(0.5f, 0.5f) : white, c);
+                        dl->PrimVtx(p0, id ? u0 : white, c);
+                        dl->PrimVtx(p1, id ? u1 : white, c);
+                    }
+                    dl->PopTextureID();
+                }
+            } else if (id) {
+                dl->AddImage(id, a, b, ImVec2(0, 0), ImVec2(1, 1), c);
+            } else {
+                dl->AddRectFilled(a, b, c);
+            }
+        } else if (auto* btn = o.get<Button>(); btn && btn->enabled()) {
+            // A button without an image still needs something to press.
+            dl->AddRectFilled(a, b, col({0.25f, 0.45f, 0.75f, 0.9f}, tint, alpha), 6 * sy_);
+        }
+
+        if (auto* s = o.get<Slider>(); s && s->enabled()) {
+            float range = s->maxValue - s->minValue;
+            float t = range != 0 ? std::clamp((s->value - s->minValue) / range, 0.0f, 1.0f) : 0;
+            float midY = r.y + r.h / 2, th = std::max(4.0f, r.h * 0.25f);
+            dl->AddRectFilled(ImVec2(a.x, midY - th / 2), ImVec2(b.x, midY + th / 2),
+                              col({0.2f, 0.2f, 0.22f, 0.9f}, 1, alpha), th / 2);
+            dl->AddRectFilled(ImVec2(a.x, midY - th / 2), ImVec2(a.x + r.w * t, midY + th / 2),
+                              col({0.3f, 0.7f, 0.35f, 1}, tint, alpha), th / 2);
+            dl->AddCircleFilled(ImVec2(a.x + r.w * t, midY), r.h * 0.45f,
+                                col({0.95f, 0.95f, 0.95f, 1}, tint, alpha));
+        }
+
+        if (auto* f = o.get<InputField>(); f && f->enabled()) {
+            bool focused = editField_ == f && !editObj_.expired();
+            dl->AddRectFilled(a, b, col({0.97f, 0.97f, 0.97f, 0.95f}, tint, alpha), 4 * sy_);
+            dl->AddRect(a, b, col(focused ? Color{0.2f, 0.5f, 0.95f, 1} : Color{0.4f, 0.4f, 0.4f, 1}),
+                        4 * sy_, 0, focused ? 2.0f : 1.0f);
+            const std::string& shown = focused ? editText_ : f->text;
+            bool placeholder = shown.empty();
+            const std::string& txt = placeholder ? f->placeholder : shown;
+            float size = std::min(r.h * 0.6f, 28 * sy_);
+            ImVec2 ts = font->CalcTextSizeA(size, FLT_MAX, 0, txt.c_str());
+            ImVec2 p(a.x + 8 * sx_, r.y + (r.h - ts.y) / 2);
+            dl->PushClipRect(a, b, true);
+            dl->AddText(font, size, p,
+                        placeholder ? col({0.5f, 0.5f, 0.5f, 1}) : col({0.1f, 0.1f, 0.1f, 1}),
+                        txt.c_str());
+            if (focused && std::fmod(ImGui::GetTime(), 1.0) < 0.6) {
+                float cx2 = placeholder ? p.x : p.x + ts.x + 1;
+                dl->AddLine(ImVec2(cx2, p.y), ImVec2(cx2, p.y + size), col({0.1f, 0.1f, 0.1f, 1}), 2);
+            }
+            dl->PopClipRect();
+        }
+
+        if (auto* t = o.get<Text>(); t && t->enabled() && !t->text.empty()) {
+            float size = std::max(1.0f, t->fontSize * sy_);
+            // Left-aligned text wraps in its rect; centred and right text keeps its lines.
+            float wrap = t->alignment == "left" ? r.w : FLT_MAX;
+            const char* s = t->text.c_str();
+            ImVec2 total = font->CalcTextSizeA(size, FLT_MAX, wrap, s);
+            float y = r.y + (r.h - total.y) / 2;
+            ImU32 c = col(t->color, 1, alpha);
+            if (t->alignment == "left") {
+                dl->AddText(font, size, ImVec2(r.x, y), c, s, nullptr, wrap);
+            } else {
+                const char* line = s;
+                while (true) {
+                    const char* end = line;
+                    while (*end && *end != '\n') ++end;
+                    ImVec2 ls = font->CalcTextSizeA(size, FLT_MAX, 0, line, end);
+                    float x = t->alignment == "right" ? r.x + r.w - ls.x : r.x + (r.w - ls.x) / 2;
+                    dl->AddText(font, size, ImVec2(x, y), c, line, end);
+                    y += size;
+                    if (!*end) break;
+                    line = end + 1;
+                }
+            }
+        }
+    });
+
+    // A background load shows its progress whatever the scene's own loading screen does.
+    if (std::optional<float> p = engine.scenes().backgroundProgress()) {
+        float w = float(width), h = float(height);
+        float bw = w * 0.5f, bh = std::max(6.0f, 10 * sy_);
+        ImVec2 a((w - bw) / 2, h - 40 * sy_), b(a.x + bw, a.y + bh);
+        dl->AddRectFilled(a, b, IM_COL32(20, 20, 24, 200), bh / 2);
+        dl->AddRectFilled(a, ImVec2(a.x + bw * std::clamp(*p, 0.0f, 1.0f), b.y),
+                          IM_COL32(240, 190, 40, 255), bh / 2);
+    }
+}
+
+SceneObject* UiLayer::hit(Engine& engine, float x, float y) const {
+    // The last object drawn under the pointer is on top; it takes the pointer for the nearest
+    // control among itself and its parents, so an icon or label inside a button presses it and a
+    // panel above a button blocks it.
+    SceneObject* top = nullptr;
+    engine.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        auto* rt = o.get<RectTransform>();
+        if (!rt) return;
+        auto* img = o.get<Image>();
+        if (!(img && img->enabled()) && !o.get<Selectable>()) return;
+        float cx, cy, cw, ch;
+        rt->canvasRect(cx, cy, cw, ch);
+        if (Rect{cx * sx_, cy * sy_, cw * sx_, ch * sy_}.contains(x, y)) top = &o;
+    });
+    for (SceneObject* o = top; o; o = o->parent())
+        if (auto* s = o->get<Selectable>(); s && s->enabled()) return o;
+    return nullptr;
+}
+
+Selectable* UiLayer::grabbed() const {
+    auto obj = grabbedObj_.lock();
+    if (!obj || obj->destroyed() || !componentStillOn(*obj, grabbedCtl_)) return nullptr;
+    return grabbedCtl_;
+}
+
+void UiLayer::slideTo(float x) {
+    auto* s = dynamic_cast<Slider*>(grabbed());
+    if (!s) return;
+    auto* rt = s->object().get<RectTransform>();
+    if (!rt) return;
+    float cx, cy, cw, ch;
+    rt->canvasRect(cx, cy, cw, ch);
+    float t = cw > 0 ? std::clamp((x / sx_ - cx) / cw, 0.0f, 1.0f) : 0;
+    s->slide(s->minValue + t * (s->maxValue - s->minValue));
+}
+
+void UiLayer::pointerDown(Engine& engine, float x, float y) {
+    SceneObject* o = hit(engine, x, y);
+    Selectable* s = o ? o->get<Selectable>() : nullptr;
+    if (editField_ && (!s || s != editField_)) commitEdit();
+    if (!s || !s->canReact()) return;
+    grabbedObj_ = o->weak_from_this();
+    grabbedCtl_ = s;
+    s->pointerDown();
+    if (dynamic_cast<Slider*>(s)) slideTo(x);
+    if (auto* f = dynamic_cast<InputField*>(s); f && editField_ != f) {
+        editObj_ = o->weak_from_this();
+        editField_ = f;
+        editText_ = f->text;
+    }
+}
+
+void UiLayer::pointerMove(Engine&, float x, float) {
+    if (grabbed()) slideTo(x);
+}
+
+void UiLayer::pointerUp(Engine& engine, float x, float y) {
+    Selectable* s = grabbed();
+    grabbedObj_.reset();
+    grabbedCtl_ = nullptr;
+    if (!s) return;
+    s->pointerUp();
+    // A tap counts where it was released on the control it began on.
+    if (auto* b = dynamic_cast<Button*>(s)) {
+        SceneObject* o = hit(engine, x, y);
+        if (o && o->get<Selectable>() == s) b->click();
+    }
+}
+
+bool UiLayer::editing() const {
+    auto obj = editObj_.lock();
+    return obj && !obj->destroyed() && componentStillOn(*obj, editField_);
+}
+
+void UiLayer::textInput(const char* utf8) {
+    if (!editing()) return;
+    std::string next = editText_ + utf8;
+    int limit = editField_->characterLimit;
+    if (limit > 0) {
+        // Counts characters, not bytes: a name with accents must not lose its last letter.
+        int chars = 0;
+        for (unsigned char c : next)
+            if ((c & 0xC0) != 0x80) ++chars;
+        if (chars > limit) return;
+    }
+    editText_ = std::move(next);
+}
+
+void UiLayer::backspace() {
+    if (!editing() || editText_.empty()) return;
+    size_t i = editText_.size() - 1;
+    while (i > 0 && (static_cast<unsigned char>(editText_[i]) & 0xC0) == 0x80) --i;
+    editText_.erase(i);
+}
+
+void UiLayer::commitEdit() {
+    if (editing()) editField_->type(editText_);
+    editObj_.reset();
+    editField_ = nullptr;
+    editText_.clear();
+}
+
+}  // namespace wf

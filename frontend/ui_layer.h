@@ -1,0 +1,63 @@
+// UiLayer: draws every visible UI object of the scene with Dear ImGui at its rect (scaled from
+// the 1280x720 reference canvas to the window), and turns mouse and keyboard events into the
+// controls' pointer events, clicks, slides and typing.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace wf {
+
+class Engine;
+class SceneObject;
+class Selectable;
+class InputField;
+
+class UiLayer {
+public:
+    explicit UiLayer(std::filesystem::path contentDir);
+    ~UiLayer();
+    UiLayer(const UiLayer&) = delete;
+    UiLayer& operator=(const UiLayer&) = delete;
+
+    // Adds the draw commands of the scene's UI to this ImGui frame (needs a current frame).
+    void draw(Engine& engine, int width, int height);
+
+    // Pointer and keys in window pixels; the window has the size given to the last draw().
+    void pointerDown(Engine& engine, float x, float y);
+    void pointerMove(Engine& engine, float x, float y);
+    void pointerUp(Engine& engine, float x, float y);
+    void textInput(const char* utf8);
+    void backspace();
+    void commitEdit();        // Enter, or focus elsewhere: the field's text is typed in
+    bool editing() const;     // keys go to an input field rather than the game
+
+    // Deletes the sprites' GL textures; call while the context is current.
+    void releaseTextures();
+
+    static constexpr float kCanvasWidth = 1280;
+    static constexpr float kCanvasHeight = 720;
+
+private:
+    struct Texture {
+        unsigned id = 0;
+        int w = 0, h = 0;
+    };
+    const Texture* texture(const std::string& sprite);
+    SceneObject* hit(Engine& engine, float x, float y) const;
+    Selectable* grabbed() const;
+    void slideTo(float x);
+
+    std::filesystem::path content_;
+    std::map<std::string, Texture> textures_;
+    float sx_ = 1, sy_ = 1;
+    std::weak_ptr<SceneObject> grabbedObj_;
+    Selectable* grabbedCtl_ = nullptr;
+    std::weak_ptr<SceneObject> editObj_;
+    InputField* editField_ = nullptr;
+    std::string editText_;
+};
+
+}  // namespace wf

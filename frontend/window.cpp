@@ -1,0 +1,352 @@
+// Window: SDL2 + GL 3.3 core + ImGui, and the fixed-step loop around the engine.
+#include "frontend/window.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numeric>
+
+#include <SDL.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <stb/stb_image_write.h>
+
+#include "frontend/gl.h"
+#include "frontend/gl_renderer.h"
+#include "frontend/mixer_audio.h"
+#include "frontend/ui_layer.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+#include "platform/scene/scene_manager.h"
+
+namespace wf {
+
+namespace {
+constexpr double kStep = 1.0 / 60.0;
+constexpr int kMaxStepsPerFrame = 5;  // past this a slow machine runs slow rather than stalling
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}  // namespace
+
+double FrameTimes::percentile(double p) const {
+    if (ms.empty()) return 0;
+    std::vector<double> s = ms;
+    std::sort(s.begin(), s.end());
+    size_t i = size_t(std::ceil(std::clamp(p, 0.0, 1.0) * double(s.size()))) ;
+    return s[std::min(s.size() - 1, i == 0 ? 0 : i - 1)];
+}
+
+double FrameTimes::mean() const {
+    return ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size());
+}
+
+double FrameTimes::longest() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
+
+struct Window::Impl {
+    Engine* engine = nullptr;
+    std::function<void()> step;
+    WindowOptions options;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool imgui = false;
+    GlRenderer renderer;
+    std::unique_ptr<UiLayer> ui;
+    bool open = true;
+    bool overlay = false;
+    bool fullscreen = false;
+    double accumulator = 0;
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+
+    ~Impl() {
+        if (ui && gl) ui->releaseTextures();
+        if (imgui) {
+            ImGui_ImplOpenGL3_Shutdown();
+            ImGui_ImplSDL2_Shutdown();
+            ImGui::DestroyContext();
+        }
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Window::~Window() {
+    if (impl_ && impl_->engine) {
+        // Sources go on living in the engine; they must not call into a closed mixer.
+        Audio::of(*impl_->engine).setBackend(nullptr);
+    }
+    impl_.reset();
+}
+
+std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simStep,
+                                     const WindowOptions& options, std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    impl->engine = &engine;
+    impl->step = std::move(simStep);
+    impl->options = options;
+
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("no display to open a window on (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    impl->window = SDL_CreateWindow("Wayfare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    options.width, options.height,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!impl->window) {
+        error = std::string("the window does not open (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    impl->gl = SDL_GL_CreateContext(impl->window);
+    if (!impl->gl) {
+        error = std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")";
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(impl->window, impl->gl);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+
+    if (!impl->renderer.init(error)) return nullptr;
+    impl->renderer.setRenderScale(options.renderScale);
+
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    impl->imgui = true;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;  // the layout of debug windows is not worth a file in the cwd
+    ImFontConfig cfg;
+    cfg.OversampleH = 2;
+    if (!std::filesystem::exists(kFontFile) || !io.Fonts->AddFontFromFileTTF(kFontFile, 32, &cfg))
+        io.Fonts->AddFontDefault();
+    ImGui::StyleColorsDark();
+    ImGui_ImplSDL2_InitForOpenGL(impl->window, impl->gl);
+    ImGui_ImplOpenGL3_Init("#version 330 core");
+
+    impl->ui = std::make_unique<UiLayer>(engine.options().contentDir);
+
+    std::string audioError;
+    if (auto audio = MixerAudio::open(audioError)) Audio::of(engine).setBackend(std::move(audio));
+    else Log::warn(audioError + "; the game runs silent", "audio");
+
+    engine.scenes().setLockstep(options.lockstep);
+    Input::of(engine);
+
+    std::unique_ptr<Window> w(new Window(std::move(impl)));
+    SDL_GL_GetDrawableSize(w->impl_->window, &w->w_, &w->h_);
+    engine.device().setScreenSize(w->w_, w->h_);
+    Log::info("window " + std::to_string(w->w_) + "x" + std::to_string(w->h_) + " on " +
+                  w->glRenderer(),
+              "frontend");
+    return w;
+}
+
+std::string Window::glRenderer() const {
+    auto* r = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(r ? r : "?") + ", " + (v ? v : "?");
+}
+
+void Window::tapCanvas(float x, float y) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(impl_->window, &ww, &wh);
+    int px = int(std::lround(x / UiLayer::kCanvasWidth * float(ww)));
+    int py = int(std::lround(y / UiLayer::kCanvasHeight * float(wh)));
+    Uint32 id = SDL_GetWindowID(impl_->window);
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.windowID = id;
+    e.motion.x = px;
+    e.motion.y = py;
+    SDL_PushEvent(&e);
+    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
+        SDL_Event b{};
+        b.type = type;
+        b.button.windowID = id;
+        b.button.button = SDL_BUTTON_LEFT;
+        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        b.button.clicks = 1;
+        b.button.x = px;
+        b.button.y = py;
+        SDL_PushEvent(&b);
+    }
+}
+
+void Window::handleEvents() {
+    Impl& m = *impl_;
+    Engine& engine = *m.engine;
+    Input& input = Input::of(engine);
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(m.window, &ww, &wh);
+    // Mouse positions come in window points; the UI is laid out in drawable pixels.
+    auto px = [&](int x) { return ww > 0 ? float(x) * float(w_) / float(ww) : float(x); };
+    auto py = [&](int y) { return wh > 0 ? float(y) * float(h_) / float(wh) : float(y); };
+
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        ImGui_ImplSDL2_ProcessEvent(&e);
+        bool imguiMouse = ImGui::GetIO().WantCaptureMouse;
+        switch (e.type) {
+        case SDL_QUIT:
+            m.open = false;
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.releaseAll();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && !imguiMouse)
+                m.ui->pointerDown(engine, px(e.button.x), py(e.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT)
+                m.ui->pointerUp(engine, px(e.button.x), py(e.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            m.ui->pointerMove(engine, px(e.motion.x), py(e.motion.y));
+            break;
+        case SDL_TEXTINPUT:
+            m.ui->textInput(e.text.text);
+            break;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            bool down = e.type == SDL_KEYDOWN;
+            SDL_Keycode k = e.key.keysym.sym;
+            if (down && k == SDLK_F11) {
+                m.fullscreen = !m.fullscreen;
+                SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                break;
+            }
+            if (down && k == SDLK_F3) {
+                m.overlay = !m.overlay;
+                break;
+            }
+            if (m.ui->editing()) {
+                if (down && k == SDLK_BACKSPACE) m.ui->backspace();
+                if (down && (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE))
+                    m.ui->commitEdit();
+                break;
+            }
+            if (e.key.repeat) break;
+            switch (k) {
+            case SDLK_SPACE: input.setButton("handbrake", down); break;
+            case SDLK_h: input.setButton("horn", down); break;
+            case SDLK_i: input.setButton("indicatorLeft", down); break;
+            case SDLK_o: input.setButton("indicatorRight", down); break;
+            case SDLK_l: input.setButton("lights", down); break;
+            case SDLK_e: input.setButton("engine", down); break;
+            case SDLK_ESCAPE: input.setButton("pause", down); break;
+            default: break;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // Axes from the held keys, so two keys pressed together cancel as players expect.
+    const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    if (!m.ui->editing()) {
+        bool up = keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W];
+        bool dn = keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S];
+        bool lf = keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A];
+        bool rt = keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D];
+        input.setAxis("throttle", up ? 1.0f : 0.0f);
+        input.setAxis("brake", dn ? 1.0f : 0.0f);
+        input.setAxis("steer", (rt ? 1.0f : 0.0f) - (lf ? 1.0f : 0.0f));
+    }
+}
+
+void Window::draw() {
+    Impl& m = *impl_;
+    SDL_GL_GetDrawableSize(m.window, &w_, &h_);
+    if (w_ != m.engine->device().screenWidth() || h_ != m.engine->device().screenHeight())
+        m.engine->device().setScreenSize(w_, h_);
+
+    m.renderer.render(*m.engine, w_, h_);
+
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    m.ui->draw(*m.engine, w_, h_);
+    if (m.overlay) {
+        ImGui::SetNextWindowPos(ImVec2(8, 8));
+        ImGui::SetNextWindowBgAlpha(0.6f);
+        ImGui::Begin("frame", nullptr,
+                     ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                         ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing);
+        ImGui::SetWindowFontScale(0.5f);
+        // The last few seconds only, so a load long ago does not hide today's frame times.
+        size_t n = std::min<size_t>(times_.ms.size(), 240);
+        FrameTimes recent{std::vector<double>(times_.ms.end() - long(n), times_.ms.end())};
+        double mean = recent.mean();
+        ImGui::Text("%.0f fps  %.2f ms  p99 %.2f ms", mean > 0 ? 1000.0 / mean : 0.0, mean,
+                    recent.percentile(0.99));
+        const RenderStats& st = m.renderer.stats();
+        ImGui::Text("%d drawn, %d culled, %d calls, 3D at %.0f%%", st.instancesDrawn,
+                    st.instancesCulled, st.drawCalls, double(m.renderer.renderScale()) * 100);
+        ImGui::Text("scene %s", m.engine->scenes().activeScene().c_str());
+        ImGui::End();
+    }
+    ImGui::Render();
+    glViewport(0, 0, w_, h_);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool Window::frame() {
+    Impl& m = *impl_;
+    auto t0 = std::chrono::steady_clock::now();
+    handleEvents();
+    if (!m.open) return false;
+
+    if (m.options.lockstep) {
+        m.step();
+    } else {
+        double dt = std::chrono::duration<double>(t0 - m.last).count();
+        m.accumulator = std::min(m.accumulator + dt, kStep * kMaxStepsPerFrame);
+        while (m.accumulator >= kStep) {
+            m.step();
+            m.accumulator -= kStep;
+        }
+    }
+    m.last = t0;
+
+    draw();
+    SDL_GL_SwapWindow(m.window);
+    if (m.options.finishFrames) glFinish();
+    times_.ms.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    return true;
+}
+
+bool Window::screenshot(const std::filesystem::path& file, std::string& error) {
+    draw();
+    glFinish();
+    std::vector<unsigned char> px(size_t(w_) * size_t(h_) * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, w_, h_, GL_RGB, GL_UNSIGNED_BYTE, px.data());
+    // GL rows run bottom-up; image files top-down.
+    std::vector<unsigned char> flipped(px.size());
+    size_t row = size_t(w_) * 3;
+    for (int y = 0; y < h_; ++y)
+        std::copy_n(px.data() + size_t(h_ - 1 - y) * row, row, flipped.data() + size_t(y) * row);
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        std::filesystem::create_directories(file.parent_path(), ec);
+    }
+    if (!stbi_write_png(file.c_str(), w_, h_, 3, flipped.data(), int(row))) {
+        error = "cannot write the screenshot " + file.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace wf

@@ -1,0 +1,70 @@
+// Window: the game in an SDL2 window with a GL 3.3 core context: events in, fixed 1/60 s
+// simulation steps, the 3D world, the UI on top, and tools for seeing it (screenshots, F3).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace wf {
+
+class Engine;
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool vsync = true;
+    float renderScale = 0.75f;  // share of the window the 3D pass is drawn at
+    // One simulation step per shown frame, whatever the wall clock says: scripts, screenshots
+    // and benchmarks see the same frames on any machine.
+    bool lockstep = false;
+    // Waits for the GPU at the end of each frame so frame times are true (software GL).
+    bool finishFrames = false;
+};
+
+struct FrameTimes {
+    std::vector<double> ms;  // wall time of each shown frame
+    double percentile(double p) const;
+    double mean() const;
+    double longest() const;
+};
+
+class Window {
+public:
+    // Opens the window and its GL context, ImGui and sound. nullptr with `error` in one line
+    // (no display, no GL 3.3) when it cannot.
+    static std::unique_ptr<Window> open(Engine& engine, std::function<void()> simStep,
+                                        const WindowOptions& options, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // One turn of the loop: events, due simulation steps, drawing, swap. False once the player
+    // has closed the window.
+    bool frame();
+
+    // Draws the current state again and writes it as PNG. False with `error` on failure.
+    bool screenshot(const std::filesystem::path& file, std::string& error);
+
+    // A mouse tap at a point of the 1280x720 canvas, through the same event path as the mouse.
+    void tapCanvas(float x, float y);
+
+    const FrameTimes& frameTimes() const { return times_; }
+    std::string glRenderer() const;  // the GL implementation, for the log
+    int width() const { return w_; }
+    int height() const { return h_; }
+
+private:
+    struct Impl;
+    explicit Window(std::unique_ptr<Impl> impl);
+    void handleEvents();
+    void draw();
+
+    std::unique_ptr<Impl> impl_;
+    FrameTimes times_;
+    int w_ = 0, h_ = 0;
+};
+
+}  // namespace wf

@@ -1,0 +1,27 @@
+// CharacterController: its declaration; the sweep itself lives with the world.
+#include "platform/physics/character_controller.h"
+
+#include "platform/core/engine.h"
+#include "platform/physics/physics_internal.h"
+
+namespace wf {
+
+void CharacterController::describe(Describe<CharacterController>& d) {
+    d.base<Collider>()
+        .field("radius", &CharacterController::radius)
+        .field("height", &CharacterController::height)
+        .field("slopeLimit", &CharacterController::slopeLimit)
+        .field("skinWidth", &CharacterController::skinWidth);
+}
+
+Vec3 CharacterController::move(Vec3 delta) {
+    Vec3 moved = physics_detail::characterMove(*this, delta, grounded_);
+    double dt = object().engine() ? engine().clock().deltaTime() : 0;
+    velocity_ = dt > 0 ? moved * float(1.0 / dt) : Vec3{};
+    return moved;
+}
+
+void CharacterController::onEnable() { physics_detail::addCharacter(*this); }
+void CharacterController::onDisable() { physics_detail::removeCharacter(*this); }
+
+}  // namespace wf

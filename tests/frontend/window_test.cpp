@@ -1,0 +1,184 @@
+// Window tests: the real binary in a window on SDL's offscreen driver (real GL through EGL),
+// judged by the colours of its screenshots.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int rc = -1;
+    std::string err;
+};
+
+fs::path scratch(const std::string& name) {
+    fs::path d = fs::temp_directory_path() /
+                 ("wf-window-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Mesa leaks at exit by design, so leak checks stay off for the windowed binary only.
+Outcome runWindowed(const fs::path& dir, const std::string& args, const std::string& env = "") {
+    fs::path err = dir / "stderr.txt";
+    std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
+                      "LP_NUM_THREADS=2 " + env + " '" + std::string(WF_BINARY) + "' --data-dir '" +
+                      (dir / "data").string() + "' " + args + " 2>'" + err.string() + "' >/dev/null";
+    Outcome r;
+    int status = std::system(cmd.c_str());
+    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.err = readFile(err);
+    return r;
+}
+
+// Exit code 3 is "no window could be made"; only then is there nothing to test.
+#define SKIP_WITHOUT_GL(run)                                                              \
+    if ((run).rc == 3) GTEST_SKIP() << "no GL context on this machine: " << (run).err
+
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    bool load(const fs::path& file) {
+        int n = 0;
+        unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
+        if (!data) return false;
+        px.assign(data, data + size_t(w) * size_t(h) * 3);
+        stbi_image_free(data);
+        return true;
+    }
+    const unsigned char* at(int x, int y) const { return &px[(size_t(y) * size_t(w) + size_t(x)) * 3]; }
+    // Share of the pixels in a box (fractions of the image) within `tol` of a colour.
+    double share(int r, int g, int b, double x0 = 0, double y0 = 0, double x1 = 1, double y1 = 1,
+                 int tol = 24) const {
+        long hits = 0, all = 0;
+        for (int y = int(y0 * h); y < int(y1 * h); ++y)
+            for (int x = int(x0 * w); x < int(x1 * w); ++x) {
+                const unsigned char* p = at(x, y);
+                ++all;
+                if (std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol)
+                    ++hits;
+            }
+        return all ? double(hits) / double(all) : 0;
+    }
+    // Share of sky-like pixels: blue clearly above red, and bright.
+    double skyShare(double y0, double y1) const {
+        long hits = 0, all = 0;
+        for (int y = int(y0 * h); y < int(y1 * h); ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = at(x, y);
+                ++all;
+                if (p[2] > 150 && p[2] > p[0] + 40 && p[1] > p[0]) ++hits;
+            }
+        return all ? double(hits) / double(all) : 0;
+    }
+};
+
+const std::string kStreet = "--content '" + std::string(WF_TEST_DIR) + "/frontend/content'";
+
+TEST(Window, StartupSceneShowsTheSky) {
+    fs::path dir = scratch("startup");
+    Outcome r = runWindowed(dir, "--frames 10 --screenshot '" + (dir / "shot.png").string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot s;
+    ASSERT_TRUE(s.load(dir / "shot.png"));
+    EXPECT_EQ(s.w, 1280);
+    EXPECT_EQ(s.h, 720);
+    EXPECT_GT(s.skyShare(0, 0.3), 0.95) << "the top of the start-up screen is sky";
+}
+
+TEST(Window, StreetShowsSkyRoadGroundShapesAndUi) {
+    fs::path dir = scratch("street");
+    Outcome r = runWindowed(dir, kStreet + " --frames 5 --screenshot '" + (dir / "shot.png").string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot s;
+    ASSERT_TRUE(s.load(dir / "shot.png"));
+    // Sky above the horizon (between the HUD pieces), none below it.
+    EXPECT_GT(s.skyShare(0.2, 0.33), 0.9);
+    EXPECT_LT(s.skyShare(0.6, 1.0), 0.01);
+    // The road: a grey band in the bottom middle, lit and so a little darker than its colour.
+    EXPECT_GT(s.share(100, 98, 104, 0.35, 0.85, 0.65, 1.0, 20), 0.8);
+    // Lit ground on both sides of the road.
+    EXPECT_GT(s.share(83, 150, 70, 0.0, 0.6, 0.12, 0.8, 30), 0.8);
+    // The red house is somewhere left of the road, the blue tank to the right.
+    EXPECT_GT(s.share(170, 40, 30, 0.2, 0.3, 0.45, 0.55, 50), 0.02);
+    EXPECT_GT(s.share(40, 70, 170, 0.6, 0.3, 0.8, 0.55, 50), 0.02);
+    // UI: the orange HUD panel at its rect, white title text on it, the yellow banner, the
+    // half-full gauge (its right half is not drawn), and the magenta button.
+    EXPECT_GT(s.share(255, 140, 0, 20 / 1280.0, 20 / 720.0, 340 / 1280.0, 100 / 720.0), 0.6);
+    EXPECT_GT(s.share(255, 255, 255, 20 / 1280.0, 20 / 720.0, 340 / 1280.0, 100 / 720.0, 40), 0.04);
+    EXPECT_GT(s.share(255, 230, 0, 440 / 1280.0, 300 / 720.0, 840 / 1280.0, 420 / 720.0), 0.98);
+    EXPECT_GT(s.share(25, 230, 230, 20 / 1280.0, 620 / 720.0, 170 / 1280.0, 660 / 720.0), 0.98);
+    EXPECT_LT(s.share(25, 230, 230, 171 / 1280.0, 620 / 720.0, 320 / 1280.0, 660 / 720.0), 0.02);
+    EXPECT_GT(s.share(230, 25, 153, 1000 / 1280.0, 600 / 720.0, 1240 / 1280.0, 680 / 720.0), 0.7);
+}
+
+TEST(Window, RenderScaleKeepsTheUiSharpAndTheWorldInPlace) {
+    fs::path dir = scratch("scale");
+    Outcome r = runWindowed(dir, kStreet + " --render-scale 0.5 --frames 3 --screenshot '" +
+                                 (dir / "shot.png").string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot s;
+    ASSERT_TRUE(s.load(dir / "shot.png"));
+    EXPECT_EQ(s.w, 1280);
+    EXPECT_GT(s.skyShare(0.2, 0.33), 0.9);
+    EXPECT_GT(s.share(100, 98, 104, 0.35, 0.85, 0.65, 1.0, 20), 0.8);
+    EXPECT_GT(s.share(255, 230, 0, 440 / 1280.0, 300 / 720.0, 840 / 1280.0, 420 / 720.0), 0.98);
+}
+
+TEST(Window, MouseTapOnAButtonReachesItsHandler) {
+    fs::path dir = scratch("tap");
+    fs::path script = dir / "tap.wfs";
+    std::ofstream(script) << "frames 2\n"
+                             "expect visible /Canvas/Banner\n"
+                             "tap 600 360\n"  // on the banner, which is no button: nothing happens
+                             "expect visible /Canvas/Banner\n"
+                             "tap 1120 640\n"  // the Close button
+                             "expect hidden /Canvas/Banner\n"
+                             "screenshot " + (dir / "after.png").string() + "\n";
+    Outcome r = runWindowed(dir, kStreet + " --script '" + script.string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot s;
+    ASSERT_TRUE(s.load(dir / "after.png"));
+    EXPECT_LT(s.share(255, 230, 0, 440 / 1280.0, 300 / 720.0, 840 / 1280.0, 420 / 720.0), 0.01)
+        << "the banner is gone from the screen too";
+}
+
+TEST(Window, WithoutADisplayItSaysHowToRunHeadless) {
+    fs::path dir = scratch("nodisplay");
+    fs::path err = dir / "stderr.txt";
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
+                      std::string(WF_BINARY) + "' --data-dir '" + (dir / "data").string() + "' 2>'" +
+                      err.string() + "' >/dev/null";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    std::string text = readFile(err);
+    EXPECT_NE(text.find("--headless"), std::string::npos) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+}
+
+}  // namespace

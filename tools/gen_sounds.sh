@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Generates the game's sounds and intro voices into content/sounds/ (WAV, 22.05 kHz mono).
+# Reproducible: sox synthesis and espeak-ng speech with fixed settings. Needs sox, espeak-ng.
+set -euo pipefail
+cd "$(dirname "$0")/../content/sounds"
+R=22050
+s() { sox -q -n -r $R -c 1 -b 16 "$@"; }
+
+# Music: simple synth phrases, looped by the game.
+s music_level.wav synth 0.4 pluck C4 synth 0.4 pluck E4 : synth 0.4 pluck G4 : synth 0.4 pluck E4 \
+  : synth 0.4 pluck A3 : synth 0.4 pluck C4 : synth 0.4 pluck E4 : synth 0.8 pluck D4 \
+  repeat 5 gain -6 fade 0.05 0 0.3
+s music_loading.wav synth 0.5 sine C4 : synth 0.5 sine G4 : synth 0.5 sine A4 : synth 0.5 sine F4 \
+  repeat 3 gain -9 fade 0.1 0 0.4
+s music_finish.wav synth 0.25 pluck C5 : synth 0.25 pluck E5 : synth 0.25 pluck G5 : synth 1.2 pluck C6 \
+  gain -4 fade 0 0 0.6
+# Effects.
+s horn.wav synth 0.6 square 330 synth 0.6 square mix 415 gain -14 fade 0.02 0.6 0.05
+s aircon.wav synth 3 pinknoise lowpass 600 gain -18 fade 0.3 3 0.3
+s route.wav synth 6 brownnoise lowpass 300 gain -16 fade 0.5 6 0.5
+s brake.wav synth 0.8 whitenoise highpass 2500 gain -20 fade 0.01 0.8 0.4
+s mic.wav synth 0.5 sine 1000 gain -22 fade 0.01 0.5 0.2
+s checkpoint.wav synth 0.12 sine 880 : synth 0.25 sine 1320 gain -8 fade 0 0 0.1
+s door.wav synth 1.2 brownnoise lowpass 900 synth 1.2 sine mix 120 gain -14 fade 0.05 1.2 0.3
+s engine_start.wav synth 1.6 sawtooth 40-90 lowpass 500 gain -8 fade 0.05 1.6 0.3
+s idle_hum.wav synth 2 sawtooth 55 lowpass 300 gain -20
+s silence.wav trim 0 0.5
+
+# Intro voices, one per caption, read by espeak-ng.
+say() { espeak-ng -v en-us -s 150 -p 45 -w "tmp_$1.wav" "$2"; sox -q "tmp_$1.wav" -r $R -c 1 -b 16 "$1.wav"; rm "tmp_$1.wav"; }
+while IFS='|' read -r name text; do
+  [ -n "$name" ] && say "$name" "$text"
+done < ../captions.txt
