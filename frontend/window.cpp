@@ -90,6 +90,12 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     impl->step = std::move(simStep);
     impl->options = options;
 
+    // Without any display SDL may still find a console or offscreen driver and run a window
+    // nobody sees; say so instead, unless a driver was asked for by name.
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+        error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+        return nullptr;
+    }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display to open a window on (") + SDL_GetError() + ")";
         return nullptr;

@@ -1,11 +1,12 @@
 // The list of the platform's component types; each module adds its own here.
 #include "platform/register.h"
 
+#include "platform/anim/register_anim.h"
 #include "platform/audio/audio.h"
+#include "platform/path/register_path.h"
 #include "platform/physics/register_physics.h"
 #include "platform/vehicle/register_vehicle.h"
 #include "platform/render/camera.h"
-#include "platform/render/mesh_renderer.h"
 #include "platform/render/render_settings.h"
 #include "platform/ui/loading_bar.h"
 #include "platform/ui/scene_wiring.h"
@@ -17,11 +18,12 @@ namespace wf {
 void registerPlatformComponents() {
     registerPhysicsComponents();
     registerVehicleComponents();
+    registerPathComponents();
+    registerAnimComponents();
     registerUiComponents();
     registerAudioComponents();
     registerRenderComponents();
     registerComponent<SceneLook>();
-    registerComponent<MeshRenderer>();
     registerComponent<ChaseCamera>();
     registerComponent<LoadingBar>();
     registerComponent<ActiveToggle>();

@@ -47,7 +47,7 @@ def comp(type_, **fields):
 
 
 def mesh(shape, color):
-    return comp("MeshRenderer", shape=shape, color=color)
+    return comp("Renderer", shape=shape, color=color)
 
 
 def rect(x, y, w, h):

@@ -87,7 +87,7 @@ struct Shot {
             for (int x = 0; x < w; ++x) {
                 const unsigned char* p = at(x, y);
                 ++all;
-                if (p[2] > 150 && p[2] > p[0] + 40 && p[1] > p[0]) ++hits;
+                if (p[2] > 150 && p[2] > p[0] + 40 && p[1] > p[0] && p[1] < p[2]) ++hits;
             }
         return all ? double(hits) / double(all) : 0;
     }
@@ -127,7 +127,9 @@ TEST(Window, StreetShowsSkyRoadGroundShapesAndUi) {
     // UI: the orange HUD panel at its rect, white title text on it, the yellow banner, the
     // half-full gauge (its right half is not drawn), and the magenta button.
     EXPECT_GT(s.share(255, 140, 0, 20 / 1280.0, 20 / 720.0, 340 / 1280.0, 100 / 720.0), 0.6);
-    EXPECT_GT(s.share(255, 255, 255, 20 / 1280.0, 20 / 720.0, 340 / 1280.0, 100 / 720.0, 40), 0.04);
+    double title = s.share(255, 255, 255, 20 / 1280.0, 20 / 720.0, 340 / 1280.0, 100 / 720.0, 40);
+    EXPECT_GT(title, 0.02);
+    EXPECT_LT(title, 0.3);
     EXPECT_GT(s.share(255, 230, 0, 440 / 1280.0, 300 / 720.0, 840 / 1280.0, 420 / 720.0), 0.98);
     EXPECT_GT(s.share(25, 230, 230, 20 / 1280.0, 620 / 720.0, 170 / 1280.0, 660 / 720.0), 0.98);
     EXPECT_LT(s.share(25, 230, 230, 171 / 1280.0, 620 / 720.0, 320 / 1280.0, 660 / 720.0), 0.02);

@@ -178,7 +178,7 @@ TEST_P(PhysicsTrigger, DeliversExactlyTheDocumentedEvents) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PhysicsTrigger, ::testing::ValuesIn(cases()),
+INSTANTIATE_TEST_SUITE_P(PhysicsTriggerTable, PhysicsTrigger, ::testing::ValuesIn(cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsTriggerPairs, RidingTriggerOnABodyMeetsStaticVolumesNotItsOwnBody) {

@@ -170,7 +170,7 @@ TEST(VehicleBus, SteersA90DegreeCornerOf20MetreRadius) {
     }
     std::printf("[ figure ] 20 m corner at 25 km/h: worst offset %.2f m\n", worst);
     ASSERT_TRUE(turned);
-    EXPECT_LT(worst, 1.0f);  // stays in its lane
+    EXPECT_LT(worst, 0.8f);  // a 2.5 m bus stays inside a 3.5 m lane, near enough
     Vec3 f = rig.bus->forward();
     EXPECT_GT(f.x, 0.97f);  // now heading along +x
     EXPECT_NEAR(rig.pos().z, Road::kR, 1.0f);

@@ -1,0 +1,91 @@
+// PathMover: the frame step along the polyline.
+#include "platform/path/path_mover.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+
+namespace wf {
+
+void PathMover::describe(Describe<PathMover>& d) {
+    d.field("points", &PathMover::points)
+        .field("speed", &PathMover::speed)
+        .field("loop", &PathMover::loop)
+        .field("faceDirection", &PathMover::faceDirection)
+        .field("startAtFirstPoint", &PathMover::startAtFirstPoint)
+        .handler("restart", &PathMover::restart);
+}
+
+Vec3 PathMover::point(int i) const {
+    size_t k = size_t(i) * 3;
+    return {points[k], points[k + 1], points[k + 2]};
+}
+
+float PathMover::length() const {
+    float sum = 0;
+    for (int i = 1; i < pointCount(); ++i) sum += (point(i) - point(i - 1)).length();
+    return sum;
+}
+
+void PathMover::restart() {
+    begun_ = false;
+    finished_ = false;
+    next_ = 0;
+    travelled_ = 0;
+}
+
+void PathMover::face(Vec3 dir) {
+    if (!faceDirection || std::abs(dir.x) + std::abs(dir.z) < 1e-6f) return;
+    float yaw = std::atan2(dir.x, dir.z) * 180.0f / std::numbers::pi_v<float>;
+    object().setRotation(Quat::euler({0, yaw, 0}));
+}
+
+void PathMover::update() {
+    int n = pointCount();
+    if (n == 0 || finished_) return;
+    if (points.size() % 3 != 0 && !begun_)
+        Log::warn("PathMover on " + object().path() + ": points is not a list of x, y, z triples; "
+                  "the extra numbers are ignored", "path");
+    SceneObject& o = object();
+    if (!begun_) {
+        begun_ = true;
+        if (startAtFirstPoint) {
+            o.setPosition(point(0));
+            next_ = 1;
+            if (n > 1) face(point(1) - point(0));
+        }
+    }
+    float step = std::max(0.0f, speed) * float(engine().clock().deltaTime());
+    // Walk the whole step, over as many corners as it reaches.
+    while (step > 0 && !finished_) {
+        if (next_ >= n) {
+            if (loop && n > 1) {
+                next_ = 0;  // back to the first point, along the closing edge
+            } else {
+                finished_ = true;
+                break;
+            }
+        }
+        Vec3 pos = o.position();
+        Vec3 goal = point(next_);
+        Vec3 to = goal - pos;
+        float dist = to.length();
+        if (dist <= step) {
+            o.setPosition(goal);
+            travelled_ += dist;
+            step -= dist;
+            ++next_;
+            if (next_ < n) face(point(next_) - goal);
+            else if (!loop) finished_ = true;
+        } else {
+            o.setPosition(pos + to * (step / dist));
+            face(to);
+            travelled_ += step;
+            step = 0;
+        }
+    }
+}
+
+}  // namespace wf

@@ -1,0 +1,8 @@
+// Registers the path mover component type by name.
+#pragma once
+
+namespace wf {
+
+void registerPathComponents();
+
+}  // namespace wf

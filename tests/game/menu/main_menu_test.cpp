@@ -1,0 +1,159 @@
+// The main menu: quality by memory, level buttons, balance texts, weather, volume, links, exit.
+#include "game/menu/main_menu.h"
+
+#include "game/level/game_play.h"
+#include "game/level/saved_keys.h"
+#include "game/menu/menu_settings.h"
+#include "tests/game/menu/menu_fixture.h"
+
+namespace wf {
+namespace {
+
+const LocalTime kBase = testing::at("2026-03-10T12:00:00");
+
+std::string menuScene() {
+    return R"([{"name": "M", "components": [{"type": "MainMenu", "loading": "/M/Loading",
+        "mainmenuPanel": "/M/Main", "exitPanel": "/M/Exit", "levels": )" + testing::refs("/M/L", 4) + R"(,
+        "music": "/M/MusicSlider", "sound": "/M/SoundSlider", "Music": "/M/Music", "Sound": "/M/Sound",
+        "nameInputField": "/M/Name", "companyInputField": "/M/Company", "saveBtn": "/M/Save",
+        "busmode": "/M/Save", "scoreTexts": ["/M/S0", null, "/M/S2"],
+        "rateUsUrl": "https://example.org/rate", "privacyPolicyUrl": "file:///etc/passwd"}],
+      "children": [{"name": "Loading", "active": false}, {"name": "Main", "active": false},
+        {"name": "Exit", "active": false},
+        )" + testing::numbered("L", 4, R"([{"type": "Button", "interactable": false}])", R"([{"name": "Lock"}])") + R"(,
+        {"name": "MusicSlider", "components": [{"type": "Slider", "value": 0.2}]},
+        {"name": "SoundSlider", "components": [{"type": "Slider", "value": 0.3}]},
+        {"name": "Music", "components": [{"type": "AudioSource"}]},
+        {"name": "Sound", "components": [{"type": "AudioSource"}]},
+        {"name": "Name", "components": [{"type": "InputField"}]},
+        {"name": "Company", "components": [{"type": "InputField"}]},
+        {"name": "Save", "components": [{"type": "Button"}]},
+        {"name": "S0", "components": [{"type": "Text"}]}, {"name": "S2", "components": [{"type": "Text"}]}]}])";
+}
+
+TEST(MainMenu, QualityLevelByMemory) {
+    const int cases[][2] = {{512, 2}, {2048, 2}, {2049, 4}, {4096, 4}, {4097, 3}, {16384, 3}};
+    for (auto& c : cases) EXPECT_EQ(qualityLevelForMemory(c[0]), c[1]) << c[0];
+}
+
+TEST(MainMenu, StartUnlocksTheOpenedLevelsOnly) {
+    // "Levels"+i per button (-1 absent) against the buttons then selectable.
+    struct Case {
+        int keys[5];
+        bool open[4];
+    };
+    const Case cases[] = {
+        {{-1, -1, -1, -1, -1}, {false, false, false, false}},
+        {{1, -1, -1, -1, -1}, {true, false, false, false}},
+        {{1, 1, 0, -1, -1}, {true, true, false, false}},
+        {{1, 2, 1, -1, 1}, {true, false, true, false}},
+        {{1, 1, 1, 1, 1}, {true, true, true, true}},
+    };
+    for (auto& c : cases) {
+        testing::MenuWorld w;
+        for (int i = 0; i < 5; ++i)
+            if (c.keys[i] >= 0) w.prefs().setInt(keys::levels(i), c.keys[i]);
+        w.start(menuScene(), kBase);
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(i);
+            std::string p = "/M/L" + std::to_string(i);
+            EXPECT_EQ(w.comp<Button>(p).interactable, c.open[i]);
+            EXPECT_EQ(w.obj(p + "/Lock").activeSelf(), !c.open[i]);
+        }
+    }
+}
+
+TEST(MainMenu, StartShowsTheBalanceAndResetsSlidersAndTime) {
+    testing::MenuWorld w;
+    w.prefs().setInt(keys::sco, 1234);
+    w.start(menuScene(), kBase);
+    auto& m = w.get<MainMenu>();
+    EXPECT_EQ(MainMenu::gameScore, 1234);
+    EXPECT_EQ(w.comp<Text>("/M/S0").text, "1234$");
+    EXPECT_EQ(w.comp<Text>("/M/S2").text, "1234$");
+    EXPECT_EQ(m.music->value, 1);
+    EXPECT_EQ(m.sound->value, 1);
+    EXPECT_EQ(w.engine->clock().timeScale(), 1);
+    EXPECT_TRUE(w.engine->device().neverSleep());
+    EXPECT_NE(MenuSettings::of(*w.engine).qualityLevel, -1);
+    EXPECT_FALSE(w.obj("/M/Main").activeSelf()) << "ret unset leaves the panel as it was";
+
+    w.comp<InputField>("/M/Name").type("Ada");
+    w.comp<InputField>("/M/Company").type("Ada Coaches");
+    ASSERT_TRUE(w.comp<Button>("/M/Save").click());
+    EXPECT_EQ(m.savedName, "Ada");
+    EXPECT_EQ(m.savedCompanyName, "Ada Coaches");
+}
+
+TEST(MainMenu, HandlersSetWeatherVolumeControlsPanelsAndLinks) {
+    testing::MenuWorld w;
+    w.start(menuScene(), kBase);
+    auto& m = w.get<MainMenu>();
+    EXPECT_FALSE(MainMenu::snowy || MainMenu::rainy || MainMenu::sunny);
+    struct W {
+        void (MainMenu::*fn)();
+        bool snow, rain, sun;
+    };
+    const W weather[] = {{&MainMenu::snowBtn, true, false, false},
+                         {&MainMenu::rainBtn, false, true, false},
+                         {&MainMenu::sunBtn, false, false, true}};
+    for (auto& c : weather) {
+        (m.*c.fn)();
+        EXPECT_EQ(MainMenu::snowy, c.snow);
+        EXPECT_EQ(MainMenu::rainy, c.rain);
+        EXPECT_EQ(MainMenu::sunny, c.sun);
+    }
+    m.music->value = 0.25f;
+    m.MusicControl();
+    EXPECT_FLOAT_EQ(w.prefs().getFloat(keys::Music), 0.25f);
+    EXPECT_FLOAT_EQ(m.Music->volume, 0.25f);
+    m.sound->value = 0.75f;
+    m.SoundControl();
+    EXPECT_FLOAT_EQ(m.Sound->volume, 0.75f);
+
+    m.Steering();
+    EXPECT_EQ(w.prefs().getInt(keys::MobileControl, -1), 1);
+    EXPECT_EQ(MenuSettings::of(*w.engine).controlMode, MobileControlMode::SteeringWheel);
+    m.Touch();
+    EXPECT_EQ(w.prefs().getInt(keys::MobileControl, -1), 0);
+
+    m.mainback();
+    EXPECT_TRUE(w.obj("/M/Exit").activeSelf());
+    EXPECT_FALSE(w.obj("/M/Main").activeSelf());
+    m.NoQuit();
+    EXPECT_FALSE(w.obj("/M/Exit").activeSelf());
+    EXPECT_TRUE(w.obj("/M/Main").activeSelf());
+
+    m.rateUS();
+    EXPECT_EQ(w.engine->device().lastOpenedLink(), "https://example.org/rate");
+    m.privacyPolicy();  // not http(s): refused
+    EXPECT_EQ(w.engine->device().lastOpenedLink(), "https://example.org/rate");
+
+    m.selectLevel(3);
+    EXPECT_EQ(MainMenu::levelNo, 3);
+    m.Exit();
+    EXPECT_TRUE(w.engine->device().quitRequested());
+}
+
+TEST(MainMenu, ReturningAfterTheLastLevelShowsTheMainPanel) {
+    testing::MenuWorld w;
+    w.start(menuScene(), kBase);  // a fresh process: ret unset
+    gamePlay::ret = true;
+    w.get<MainMenu>().start();
+    EXPECT_TRUE(w.obj("/M/Main").activeSelf());
+    gamePlay::ret = false;
+}
+
+TEST(MainMenu, PlayShowsLoadingThenLoadsTheGameAfterFiveSeconds) {
+    testing::MenuWorld w;
+    w.start(menuScene(), kBase);
+    w.get<MainMenu>().NextLevel();
+    EXPECT_TRUE(w.obj("/M/Loading").activeSelf());
+    w.frames(299);
+    EXPECT_EQ(w.engine->scenes().loadsStarted(), 1);
+    w.frames(2);
+    EXPECT_EQ(w.engine->scenes().loadsStarted(), 2);
+}
+
+}  // namespace
+}  // namespace wf

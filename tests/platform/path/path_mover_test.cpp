@@ -1,0 +1,128 @@
+// PathMover: arrival time, stopping at the end, pausing while disabled, looping and facing.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/path/path_mover.h"
+
+namespace wf {
+namespace {
+
+struct PathCase {
+    const char* name;
+    std::vector<float> points;
+    float speed;
+};
+
+class PathArrival : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(PathArrival, ReachesTheEndInLengthOverSpeedAndStops) {
+    const PathCase& c = GetParam();
+    Engine e;
+    auto& o = e.createObject("Walker");
+    auto& m = o.add<PathMover>();
+    m.points = c.points;
+    m.speed = c.speed;
+    double expected = m.length() / c.speed;
+    int frames = 0;
+    while (!m.finished() && frames < 60 * 120) {
+        e.frame();
+        ++frames;
+    }
+    double took = frames / 60.0;
+    EXPECT_NEAR(took, expected, 1.0 / 60.0 + 1e-9);
+    Vec3 last = m.point(m.pointCount() - 1);
+    EXPECT_TRUE(nearlyEqual(o.position(), last, 1e-4f));
+    EXPECT_NEAR(m.travelled(), m.length(), 1e-3);
+    for (int i = 0; i < 60; ++i) e.frame();
+    EXPECT_TRUE(nearlyEqual(o.position(), last, 1e-4f));  // stays at the end
+}
+
+INSTANTIATE_TEST_SUITE_P(PathArrivalTable, PathArrival,
+                         ::testing::Values(PathCase{"straight", {0, 0, 0, 0, 0, 10}, 2},
+                                           PathCase{"corner", {0, 0, 0, 3, 0, 0, 3, 0, 4}, 1.4f},
+                                           PathCase{"zigzag_up_a_step",
+                                                    {0, 0, 0, 1, 0, 1, 2, 0.5f, 0, 3, 0.5f, 1,
+                                                     10, 0.5f, 1},
+                                                    3.3f},
+                                           PathCase{"shorter_than_a_frame", {0, 0, 0, 0, 0, 0.01f}, 5}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PathMover, MovesOnlyWhileEnabledAndContinuesWhereItStopped) {
+    Engine e;
+    auto& o = e.createObject("Passenger");
+    auto& m = o.add<PathMover>();
+    m.points = {0, 0, 0, 0, 0, 6};
+    m.speed = 1;
+    m.setEnabled(false);  // as scenes leave them until the boarding
+    for (int i = 0; i < 60; ++i) e.frame();
+    EXPECT_EQ(o.position(), (Vec3{0, 0, 0}));
+    EXPECT_EQ(m.travelled(), 0);
+    m.setEnabled(true);
+    for (int i = 0; i < 120; ++i) e.frame();
+    EXPECT_NEAR(o.position().z, 2, 1e-3);
+    m.setEnabled(false);
+    for (int i = 0; i < 120; ++i) e.frame();
+    EXPECT_NEAR(o.position().z, 2, 1e-3);
+    m.setEnabled(true);
+    for (int i = 0; i < 240; ++i) e.frame();
+    EXPECT_NEAR(o.position().z, 6, 1e-3);
+    EXPECT_TRUE(m.finished());
+}
+
+TEST(PathMover, FacesItsDirectionOfTravel) {
+    Engine e;
+    auto& o = e.createObject("Walker");
+    auto& m = o.add<PathMover>();
+    m.points = {0, 0, 0, 5, 0, 0, 5, 0, -5};
+    m.speed = 1;
+    for (int i = 0; i < 60; ++i) e.frame();
+    EXPECT_TRUE(nearlyEqual(o.forward(), Vec3{1, 0, 0}, 1e-4f));
+    for (int i = 0; i < 6 * 60; ++i) e.frame();
+    EXPECT_TRUE(nearlyEqual(o.forward(), Vec3{0, 0, -1}, 1e-4f));
+    EXPECT_TRUE(nearlyEqual(o.rotation() * Vec3{0, 1, 0}, Vec3{0, 1, 0}, 1e-4f));  // upright
+}
+
+TEST(PathMover, LoopsBackToTheFirstPoint) {
+    Engine e;
+    auto& o = e.createObject("Bird");
+    auto& m = o.add<PathMover>();
+    m.points = {0, 5, 0, 4, 5, 0, 4, 5, 3};  // 4 + 3, and 5 back to the start
+    m.speed = 2;
+    m.loop = true;
+    for (int i = 0; i < 6 * 60; ++i) e.frame();  // exactly once around (12 m)
+    EXPECT_FALSE(m.finished());
+    EXPECT_TRUE(nearlyEqual(o.position(), Vec3{0, 5, 0}, 1e-3f));
+    for (int i = 0; i < 60; ++i) e.frame();
+    EXPECT_TRUE(nearlyEqual(o.position(), Vec3{2, 5, 0}, 1e-3f));
+}
+
+TEST(PathMover, CanStartFromWhereTheObjectStands) {
+    Engine e;
+    auto& o = e.createObject("Walker");
+    o.setPosition({0, 0, -3});
+    auto& m = o.add<PathMover>();
+    m.points = {0, 0, 0, 0, 0, 3};
+    m.speed = 3;
+    m.startAtFirstPoint = false;
+    for (int i = 0; i < 60; ++i) e.frame();
+    EXPECT_TRUE(nearlyEqual(o.position(), Vec3{0, 0, 0}, 1e-3f));
+    for (int i = 0; i < 61; ++i) e.frame();
+    EXPECT_TRUE(m.finished());
+    EXPECT_TRUE(nearlyEqual(o.position(), Vec3{0, 0, 3}, 1e-3f));
+}
+
+TEST(PathMover, AnEmptyPathDoesNothing) {
+    Engine e;
+    auto& o = e.createObject("Walker");
+    o.setPosition({1, 2, 3});
+    auto& m = o.add<PathMover>();
+    for (int i = 0; i < 10; ++i) e.frame();
+    EXPECT_EQ(o.position(), (Vec3{1, 2, 3}));
+    EXPECT_FALSE(m.finished());
+}
+
+}  // namespace
+}  // namespace wf
