@@ -2,6 +2,7 @@
 // network reachability, memory size, screen, sleep timeout, frame-rate target, links and quit.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -47,6 +48,11 @@ public:
         screenH_ = h;
     }
 
+    // --- graphics quality: 0 (lowest) .. kQualityLevels-1; -1 = the renderer's own default ---
+    static constexpr int kQualityLevels = 6;
+    int qualityLevel() const { return quality_; }
+    void setQualityLevel(int level) { quality_ = level < 0 ? -1 : std::min(level, kQualityLevels - 1); }
+
     // --- settings the game asks for ---
     int targetFrameRate() const { return targetFps_; }
     void setTargetFrameRate(int fps) { targetFps_ = fps; }
@@ -71,6 +77,7 @@ private:
     int memoryMB_;
     int screenW_ = 1280, screenH_ = 720;
     int targetFps_ = -1;
+    int quality_ = -1;
     bool neverSleep_ = false;
     bool linksEnabled_ = false;
     bool quitRequested_ = false;
