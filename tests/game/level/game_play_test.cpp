@@ -17,6 +17,9 @@
 #include "platform/core/log.h"
 #include "platform/device/device.h"
 #include "platform/physics/rigidbody.h"
+#include "platform/render/camera.h"
+#include "platform/render/render_settings.h"
+#include "platform/vehicle/chase_camera.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
 #include "tests/support/temp_dir.h"
@@ -26,14 +29,15 @@ namespace {
 
 class Level : public ::testing::Test {
 protected:
-    void start(int level, int bus = 0, std::filesystem::path content = WF_CONTENT_DIR) {
+    void start(int level, int bus = 0, std::filesystem::path content = WF_CONTENT_DIR,
+               int memoryMB = 8192) {
         registerGameComponents();
         resetProcessState();
         ads::resetForTests();
         MainMenu::levelNo = level;
         VehicleSelection::_index = bus;
         engine = std::make_unique<Engine>(EngineOptions{content});
-        engine->device().setSystemMemoryMB(8192);
+        engine->device().setSystemMemoryMB(memoryMB);
         ASSERT_TRUE(engine->scenes().loadNow("GamePlay"));
         engine->frame();  // the scene's first frame: the controller's start
         gp = engine->findComponent<gamePlay>();
@@ -153,6 +157,27 @@ TEST_F(Level, EachIntroShowsItsShotsCaptionsAndVoicesInOrder) {
         }
         EXPECT_EQ(gp->runningSequences(), 0);
     }
+}
+
+TEST_F(Level, SceneStartSettingsFollowTheDevice) {
+    struct Case {
+        int memoryMB;
+        float farClip;
+    } cases[] = {{2048, 150}, {4096, 150}, {4097, 600}, {16384, 600}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.memoryMB);
+        start(1, 2, WF_CONTENT_DIR, c.memoryMB);
+        EXPECT_EQ(gp->rccCamera->getInChildren<Camera>()->farClip, c.farClip);
+        EXPECT_EQ(engine->device().targetFrameRate(), 60);
+        EXPECT_TRUE(engine->device().neverSleep());
+        auto* chase = gp->rccCamera->get<ChaseCamera>();
+        EXPECT_EQ(chase->distance, 14);
+        EXPECT_EQ(chase->height, 5.5f);
+        // The scene's wiring shows the chosen bus only (VehicleIndex at start).
+        for (int v = 0; v < 4; ++v) EXPECT_EQ(shown(gp->players[v]), v == 2) << v;
+    }
+    gp->Rain();
+    EXPECT_EQ(RenderSettings::of(*engine).skybox, gp->nightSkyMat);
 }
 
 TEST_F(Level, EngineStartThenOkHandsOverTheBus) {
