@@ -128,22 +128,7 @@ Sequence gamePlay::Level1() {
     hide(*screenfade);
 }
 
-Sequence gamePlay::Level2() {
-    co_await wait(10);
-    caption(2, true);
-    gameplayAudios[8].play();
-    co_await wait(17);
-    show(*screenfade);
-    co_await wait(1);
-    caption(2, false);
-    gameplayAudios[8].stop();
-    hide(LevelCams[3]);
-    hide(*skipBtn);
-    show(*rccCamera);
-    show(panels[kEngineStartPanel]);
-    co_await wait(1.5);
-    hide(*screenfade);
-}
+Sequence gamePlay::Level2() { return oneShotIntro(10, 2, 8, 17, 3, 1, 1.5); }
 
 Sequence gamePlay::Level3() {
     co_await wait(5);
@@ -182,37 +167,25 @@ Sequence gamePlay::Level3() {
     hide(*screenfade);
 }
 
-Sequence gamePlay::Level4() {
-    co_await wait(4);
-    caption(8, true);
-    gameplayAudios[16].play();
-    co_await wait(12);
-    show(*screenfade);
-    co_await wait(0.9);
-    caption(8, false);
-    gameplayAudios[16].stop();
-    hide(LevelCams[8]);
-    hide(*skipBtn);
-    show(*rccCamera);
-    show(panels[kEngineStartPanel]);
-    co_await wait(1);
-    hide(*screenfade);
-}
+Sequence gamePlay::Level4() { return oneShotIntro(4, 8, 16, 12, 8, 0.9, 1); }
 
-Sequence gamePlay::Level5() {
-    co_await wait(2);
-    caption(6, true);
-    gameplayAudios[14].play();
-    co_await wait(15);
+Sequence gamePlay::Level5() { return oneShotIntro(2, 6, 14, 15, 9, 0.9, 1); }
+
+Sequence gamePlay::oneShotIntro(double lead, int text, int voice, double hold, int camera,
+                                double fadeIn, double fadeOut) {
+    co_await wait(lead);
+    caption(text, true);
+    gameplayAudios[voice].play();
+    co_await wait(hold);
     show(*screenfade);
-    co_await wait(0.9);
-    caption(6, false);
-    gameplayAudios[14].stop();
-    hide(LevelCams[9]);
+    co_await wait(fadeIn);
+    caption(text, false);
+    gameplayAudios[voice].stop();
+    hide(LevelCams[camera]);
     hide(*skipBtn);
     show(*rccCamera);
     show(panels[kEngineStartPanel]);
-    co_await wait(1);
+    co_await wait(fadeOut);
     hide(*screenfade);
 }
 

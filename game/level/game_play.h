@@ -79,6 +79,9 @@ private:
     void show(SceneObject& o) { o.setActive(true); }
     void hide(SceneObject& o) { o.setActive(false); }
     void caption(int i, bool on);
+    // The intros of one shot: a lead-in, one caption with its voice, a fade to the engine start.
+    Sequence oneShotIntro(double lead, int text, int voice, double hold, int camera, double fadeIn,
+                          double fadeOut);
     void setBusDrag(float drag);
 };
 

@@ -26,24 +26,9 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::TempDir;
+using testing::integrityOf;
 using testing::storeFile;
 
-std::string integrityOf(const fs::path& file) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW) {
-            result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        } else {
-            result = sqlite3_errmsg(db);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 std::string keyFor(int32_t i) {
     std::string key = "k";  // appended, not "k" + ..., which trips a false -Wrestrict in g++ 12

@@ -30,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::TempDir;
+using testing::integrityOf;
 using testing::storeFile;
 
 std::string readBytes(const fs::path& file) {
@@ -42,22 +43,6 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-std::string integrityOf(const fs::path& file) {
-    sqlite3* db = nullptr;
-    std::string result = "cannot open";
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
-            sqlite3_step(st) == SQLITE_ROW) {
-            result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        } else {
-            result = sqlite3_errmsg(db);
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return result;
-}
 
 // The bytes of a healthy store big enough to span many pages, fully checkpointed.
 std::string healthyStoreBytes() {

@@ -1,7 +1,10 @@
 // Shared bits of the store tests: a temporary folder and the store file inside it.
 #pragma once
 
+#include <sqlite3.h>
+
 #include <filesystem>
+#include <string>
 
 #include "platform/store/pref_store.h"
 #include "tests/support/temp_dir.h"
@@ -9,5 +12,23 @@
 namespace wf::testing {
 
 inline std::filesystem::path storeFile(const TempDir& dir) { return dir.path() / PrefStore::kFileName; }
+
+// What SQLite's integrity check says of the file ("ok" when sound).
+inline std::string integrityOf(const std::filesystem::path& file) {
+    sqlite3* db = nullptr;
+    std::string result = "cannot open";
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK &&
+            sqlite3_step(st) == SQLITE_ROW) {
+            result = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        } else {
+            result = sqlite3_errmsg(db);
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return result;
+}
 
 }  // namespace wf::testing
