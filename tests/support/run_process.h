@@ -2,6 +2,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,14 +16,6 @@ struct ProcessResult {
     int exitCode = -1;
     std::string out, err;
 };
-
-inline std::string readAll(int fd) {
-    std::string s;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, size_t(n));
-    return s;
-}
 
 // `env` entries are set (value) or, with an empty value, unset in the child.
 inline ProcessResult runProcess(const std::string& program, const std::vector<std::string>& args,
@@ -47,12 +40,27 @@ inline ProcessResult runProcess(const std::string& program, const std::vector<st
     }
     close(outPipe[1]);
     close(errPipe[1]);
-    // Read stderr fully in the child's lifetime order; the outputs here are small.
+    // Drain both pipes together: a child that fills one (a sanitizer report on stderr) while the
+    // other is being read would otherwise block for ever.
     ProcessResult r;
-    r.out = readAll(outPipe[0]);
-    r.err = readAll(errPipe[0]);
-    close(outPipe[0]);
-    close(errPipe[0]);
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* sinks[2] = {&r.out, &r.err};
+    int open = 2;
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) break;
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            char buf[4096];
+            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            if (n > 0) {
+                sinks[i]->append(buf, size_t(n));
+            } else {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
