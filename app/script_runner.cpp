@@ -1,6 +1,7 @@
 // ScriptRunner: the built-in commands and the target syntax.
 #include "app/script_runner.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -10,9 +11,12 @@
 #include "platform/core/describe.h"
 #include "platform/core/engine.h"
 #include "platform/device/device.h"
+#include "platform/input/input.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/vehicle.h"
 
 namespace wf {
 
@@ -290,9 +294,36 @@ void ScriptRunner::addBuiltins() {
         r.engine().device().setOnline(l.args[1] == "online");
         return "";
     });
-    addCommand("expect", 2, 3, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+    addCommand("expect", 2, 6, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         const std::string& what = l.args[1];
         size_t n = l.args.size() - 1;
+        if (what != "position" && n > 3) return "too many arguments";
+        if (what == "position") {
+            if (n != 6) return "wants TARGET X Y Z TOLERANCE";
+            std::string err;
+            SceneObject* o = r.resolve(l.args[2], err);
+            if (!o) return err;
+            Vec3 at = o->position();
+            const float have[3] = {at.x, at.y, at.z};
+            double tol;
+            if (!toDouble(l.args[6], tol) || tol < 0) return "wants a tolerance >= 0";
+            // "*" leaves that coordinate out, e.g. the height of a bus on its springs.
+            double d2 = 0;
+            for (int i = 0; i < 3; ++i) {
+                const std::string& a = l.args[size_t(3 + i)];
+                if (a == "*") continue;
+                double want;
+                if (!toDouble(a, want)) return "wants numbers (or *) for X Y Z, not '" + a + "'";
+                d2 += (have[i] - want) * (have[i] - want);
+            }
+            if (std::sqrt(d2) > tol) {
+                std::ostringstream m;
+                m << o->path() << " is at " << at.x << " " << at.y << " " << at.z << ", "
+                  << std::sqrt(d2) << " from there";
+                return m.str();
+            }
+            return "";
+        }
         if (what == "visible" || what == "hidden") {
             if (n != 2) return "wants a target";
             std::string err;
@@ -359,7 +390,7 @@ void ScriptRunner::addBuiltins() {
             if (t->text != l.args[3]) return "the text is \"" + t->text + "\"";
             return "";
         }
-        return "wants visible, hidden, pref, nopref, text, scene or log";
+        return "wants visible, hidden, pref, nopref, text, scene, log or position";
     });
     addCommand("dump", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         if (l.args[1] == "prefs") {
@@ -442,9 +473,39 @@ void ScriptRunner::addBuiltins() {
         c->type(l.args[2]);
         return "";
     });
-    markUnavailable("key", 2, 2, "this build has no input layer yet");
-    markUnavailable("axis", 2, 2, "this build has no input layer yet");
-    markUnavailable("drive", 1, 1, "this build has no vehicle or autopilot yet");
+    // Keys and axes go in as held keys and a script's own axis source, so a window polling
+    // its keyboard every frame does not undo them.
+    addCommand("key", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        static const char* kNames[] = {"throttle", "brake", "left", "right", "steerLeft",
+                                       "steerRight", "handbrake", "horn", "indicatorLeft",
+                                       "indicatorRight", "lights", "engine", "pause"};
+        const std::string& name = l.args[1];
+        if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
+            std::string all;
+            for (const char* k : kNames) all += std::string(all.empty() ? "" : ", ") + k;
+            return "no key '" + name + "'; keys: " + all;
+        }
+        if (l.args[2] != "down" && l.args[2] != "up") return "wants down or up";
+        Input::of(r.engine()).setKey(name, l.args[2] == "down");
+        return "";
+    });
+    addCommand("axis", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        double v;
+        if (!toDouble(l.args[2], v) || v < -1 || v > 1) return "wants a value from -1 to 1";
+        Input::of(r.engine()).setAxisFrom("script", l.args[1], float(v));
+        return "";
+    });
+    addCommand("drive", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        if (l.args[1] == "off") {
+            if (Autopilot* a = Autopilot::find(r.engine())) a->disengage();
+            return "";
+        }
+        if (l.args[1] != "autopilot") return "wants autopilot or off";
+        if (!Vehicle::active(r.engine())) return "no vehicle is being driven";
+        if (!DrivePath::current(r.engine())) return "no drive path is shown";
+        Autopilot::of(r.engine()).engage();
+        return "";
+    });
     markUnavailable("screenshot", 1, 1, "this build has no renderer yet");
 }
 

@@ -5,10 +5,14 @@
 //   until TARGET visible|hidden [TIMEOUT] step until it holds (default 30 s)
 //   click TARGET | hold TARGET SECONDS | slide TARGET VALUE | type TARGET TEXT
 //   call Component.handler               a declared handler of the first live component
-//   key NAME down|up | axis NAME VALUE | drive autopilot|off
+//   key NAME down|up                     a held key: throttle, brake, left, right (steerLeft,
+//                                        steerRight) push their axis; others are buttons
+//   axis NAME VALUE                      the script's share of an axis, -1..1, until changed
+//   drive autopilot|off                  the autopilot drives the bus along the shown path
 //   clock set ISO-TIME | clock advance HOURS | net online|offline | app background|foreground
 //   expect visible|hidden TARGET | expect pref KEY VALUE | expect nopref KEY
 //   expect text TARGET "TEXT" | expect scene NAME | expect log "TEXT"
+//   expect position TARGET X Y Z TOLERANCE  world position within TOLERANCE m; * skips an axis
 //   dump prefs | dump tree | screenshot FILE | quit
 //
 // A TARGET is an object path (/Canvas/PausePanel) or a field of the first live component of a

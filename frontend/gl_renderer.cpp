@@ -1,11 +1,18 @@
-// GlRenderer: flat-shaded low-poly shapes, instanced by shape, drawn front to back into a
-// scaled framebuffer; the sky fills only what geometry left uncovered. llvmpipe is fill-bound,
-// so every choice here keeps pixels cheap: lighting per vertex, one fog term per pixel.
+// GlRenderer: flat-shaded low-poly shapes into a scaled framebuffer. llvmpipe is fill-bound,
+// so every pixel is as cheap as it can be: light and fog are worked out per vertex and the
+// fragment only writes its colour. Things that do not move are merged at scene load into one
+// vertex buffer per patch of ground, so the street costs a few draw calls, culled by patch;
+// moving things are instanced. Everything goes front to back and the sky comes last, onto
+// what is left.
 #include "frontend/gl_renderer.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -21,6 +28,15 @@
 #include "platform/render/renderer.h"
 
 namespace wf {
+
+RenderQuality RenderQuality::forLevel(int level, float defaultScale) {
+    // Lowest to highest; a level of -1 keeps the window's own scale and the middle reach.
+    static constexpr float kScale[] = {0.5f, 0.6f, 0.7f, 0.75f, 0.85f, 1.0f};
+    static constexpr float kReach[] = {160, 220, 280, 340, 450, 600};
+    if (level < 0) return {defaultScale, 340};
+    int i = std::min(level, int(std::size(kScale)) - 1);
+    return {kScale[i], kReach[i]};
+}
 
 namespace {
 
@@ -108,65 +124,63 @@ std::vector<Vertex> planeMesh() {
     return v;
 }
 
-const char* kWorldVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in mat4 iModel;
-layout(location = 6) in vec4 iColor;
-uniform mat4 uViewProj;
-uniform vec3 uSunDir;
-uniform vec3 uSunColor;
-uniform vec3 uAmbient;
-out vec3 vColor;
-out vec3 vWorld;
-void main() {
-    vec4 world = iModel * vec4(aPos, 1.0);
-    vec3 n = normalize(transpose(inverse(mat3(iModel))) * aNormal);
-    float diffuse = max(dot(n, -uSunDir), 0.0);
-    vColor = iColor.rgb * (uAmbient + uSunColor * diffuse);
-    vWorld = world.xyz;
-    gl_Position = uViewProj * world;
-}
-)";
 
-const char* kWorldFS = R"(#version 330 core
+// Light and fog, shared by the instanced and the merged vertex shaders.
+#define WF_SHADE_GLSL                                                                        \
+    "uniform mat4 uViewProj;\n"                                                              \
+    "uniform vec3 uSunDir;\n"                                                                \
+    "uniform vec3 uSunColor;\n"                                                              \
+    "uniform vec3 uAmbient;\n"                                                               \
+    "uniform vec3 uEye;\n"                                                                   \
+    "uniform float uFogDensity;\n"                                                           \
+    "uniform vec3 uFogColor;\n"                                                              \
+    "out vec3 vColor;\n"                                                                     \
+    "vec3 shade(vec3 world, vec3 n, vec3 albedo) {\n"                                        \
+    "    float diffuse = max(dot(n, -uSunDir), 0.0);\n"                                      \
+    "    vec3 lit = albedo * (uAmbient + uSunColor * diffuse);\n"                            \
+    "    float d = length(world - uEye) * uFogDensity;\n"                                    \
+    "    return mix(uFogColor, lit, exp(-d * d));\n"                                         \
+    "}\n"
+
+const char* kInstancedVS = "#version 330 core\n"
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 1) in vec3 aNormal;\n"
+    "layout(location = 2) in mat4 iModel;\n"
+    "layout(location = 6) in vec4 iColor;\n"
+    WF_SHADE_GLSL
+    "void main() {\n"
+    "    vec4 world = iModel * vec4(aPos, 1.0);\n"
+    "    vec3 n = normalize(transpose(inverse(mat3(iModel))) * aNormal);\n"
+    "    vColor = shade(world.xyz, n, iColor.rgb);\n"
+    "    gl_Position = uViewProj * world;\n"
+    "}\n";
+
+const char* kMergedVS = "#version 330 core\n"
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 1) in vec3 aNormal;\n"
+    "layout(location = 2) in vec3 aColor;\n"
+    WF_SHADE_GLSL
+    "void main() {\n"
+    "    vColor = shade(aPos, aNormal, aColor);\n"
+    "    gl_Position = uViewProj * vec4(aPos, 1.0);\n"
+    "}\n";
+
+const char* kColorFS = R"(#version 330 core
 in vec3 vColor;
-in vec3 vWorld;
-uniform vec3 uEye;
-uniform float uFogDensity;
-uniform vec3 uFogColor;
 out vec4 fragColor;
-void main() {
-    float d = length(vWorld - uEye) * uFogDensity;
-    float f = exp(-d * d);
-    fragColor = vec4(mix(uFogColor, vColor, f), 1.0);
-}
+void main() { fragColor = vec4(vColor, 1.0); }
 )";
 
-// One triangle over the screen at the far plane; only uncovered pixels pass the depth test.
+// The sky: a dome of unit directions around the eye with its gradient in the vertex colours,
+// pinned to the far plane so only pixels the world left uncovered pass the depth test.
 const char* kSkyVS = R"(#version 330 core
-out vec2 vNdc;
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec3 aColor;
+uniform mat4 uViewRotProj;
+out vec3 vColor;
 void main() {
-    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
-    vNdc = p;
-    gl_Position = vec4(p, 1.0, 1.0);
-}
-)";
-
-const char* kSkyFS = R"(#version 330 core
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
-uniform vec3 uZenith;
-uniform vec3 uHorizon;
-uniform vec3 uGround;
-out vec4 fragColor;
-void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec4 near = uInvViewProj * vec4(vNdc, -1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - near.xyz / near.w);
-    vec3 c = dir.y >= 0.0 ? mix(uHorizon, uZenith, pow(dir.y, 0.6))
-                          : mix(uHorizon, uGround, min(-dir.y * 4.0, 1.0));
-    fragColor = vec4(c, 1.0);
+    vColor = aColor;
+    gl_Position = (uViewRotProj * vec4(aPos, 1.0)).xyww;
 }
 )";
 
@@ -217,6 +231,10 @@ struct Instance {
     glm::vec4 color;
 };
 
+struct WorldVertex {
+    glm::vec3 pos, normal, color;
+};
+
 struct Sky {
     glm::vec3 zenith, horizon, ground;
 };
@@ -234,29 +252,120 @@ Sky skyFor(const std::string& name) {
 
 glm::vec3 toGlm(Vec3 v) { return {v.x, v.y, v.z}; }
 
+// Rings of the sky dome, in degrees of elevation: dense near the horizon where the gradient
+// bends, so straight interpolation between rings reads as the curve.
+constexpr float kSkyRings[] = {-90, -30, -12, -5, -2, 0, 2, 5, 9, 14, 20, 28, 38, 50, 64, 78, 90};
+constexpr int kSkySectors = 24;
+
+// Merged geometry lives in square patches of the ground this many metres wide.
+constexpr float kCell = 40;
+// Things wider than a patch (the ground, a long road) are cut into triangles no longer than this
+// and shared out among the patches, so that per-vertex fog stays smooth and they cull too.
+constexpr float kMaxEdge = 20;
+// A renderer counts as fixed once it has not moved for this many frames in a row.
+constexpr int kStillFrames = 2;
+
+using CellKey = long long;
+CellKey cellOf(float x, float z) {
+    auto cx = static_cast<long long>(std::floor(x / kCell));
+    auto cz = static_cast<long long>(std::floor(z / kCell));
+    return (cx << 32) ^ (cz & 0xffffffffLL);
+}
+
+void splitInto(std::vector<WorldVertex>& out, const WorldVertex& a, const WorldVertex& b,
+               const WorldVertex& c, int depth = 0) {
+    float ab = glm::length(b.pos - a.pos), bc = glm::length(c.pos - b.pos), ca = glm::length(a.pos - c.pos);
+    float longest = std::max({ab, bc, ca});
+    if (longest <= kMaxEdge || depth > 24) {
+        out.push_back(a);
+        out.push_back(b);
+        out.push_back(c);
+        return;
+    }
+    auto mid = [](const WorldVertex& p, const WorldVertex& q) {
+        return WorldVertex{(p.pos + q.pos) * 0.5f, p.normal, p.color};
+    };
+    // Halving the longest edge keeps the winding and the triangles well shaped.
+    if (longest == ab) {
+        WorldVertex m = mid(a, b);
+        splitInto(out, a, m, c, depth + 1);
+        splitInto(out, m, b, c, depth + 1);
+    } else if (longest == bc) {
+        WorldVertex m = mid(b, c);
+        splitInto(out, a, b, m, depth + 1);
+        splitInto(out, a, m, c, depth + 1);
+    } else {
+        WorldVertex m = mid(c, a);
+        splitInto(out, a, b, m, depth + 1);
+        splitInto(out, m, b, c, depth + 1);
+    }
+}
+
 }  // namespace
 
 struct GlRenderer::Impl {
-    GLuint world = 0, sky = 0;
+    GLuint instanced = 0, merged = 0, sky = 0;
     GLuint vao[kShapeCount] = {}, vbo[kShapeCount] = {}, ibo[kShapeCount] = {};
+    GLsizeiptr iboBytes[kShapeCount] = {};
     GLsizei vertexCount[kShapeCount] = {};
-    GLuint skyVao = 0;
+    std::vector<Vertex> meshes[kShapeCount];
+    GLuint skyVao = 0, skyVbo = 0;
+    GLsizei skyCount = 0;
+    std::string skyKey;
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int fbW = 0, fbH = 0;
     std::vector<Instance> batch[kShapeCount];
     std::vector<std::pair<float, Instance>> sorted;
-    GLint uViewProj = -1, uSunDir = -1, uSunColor = -1, uAmbient = -1, uEye = -1, uFogDensity = -1,
-          uFogColor = -1;
-    GLint uInvViewProj = -1, uZenith = -1, uHorizon = -1, uGround = -1;
+
+    struct Uniforms {
+        GLint viewProj = -1, sunDir = -1, sunColor = -1, ambient = -1, eye = -1, fogDensity = -1,
+              fogColor = -1;
+    } uInstanced, uMerged;
+    GLint uViewRotProj = -1;
+
+    // What each renderer looked like last frame, to tell fixed things from moving ones.
+    struct Tracked {
+        glm::mat4 model;
+        glm::vec4 color;
+        int kind = 0;
+        float radius = 0;
+        int still = 0;
+        bool moves = false;   // once seen moving it stays instanced for the rest of its life
+        bool merged = false;  // in a patch buffer
+        bool large = false;
+        CellKey cell = 0;
+        unsigned seen = 0;
+    };
+    std::unordered_map<const Renderer*, Tracked> tracked;
+    unsigned generation = 0;
+
+    struct Chunk {
+        GLuint vao = 0, vbo = 0;
+        GLsizei count = 0;
+        glm::vec3 lo{0}, hi{0};
+        int objects = 0;
+    };
+    std::map<CellKey, Chunk> small, large;
+    std::vector<std::pair<float, const Chunk*>> visible;
 
     ~Impl() {
-        glDeleteProgram(world);
+        glDeleteProgram(instanced);
+        glDeleteProgram(merged);
         glDeleteProgram(sky);
         glDeleteVertexArrays(kShapeCount, vao);
         glDeleteBuffers(kShapeCount, vbo);
         glDeleteBuffers(kShapeCount, ibo);
         glDeleteVertexArrays(1, &skyVao);
+        glDeleteBuffers(1, &skyVbo);
+        for (auto* set : {&small, &large})
+            for (auto& [k, c] : *set) release(c);
         releaseTarget();
+    }
+
+    static void release(Chunk& c) {
+        if (c.vao) glDeleteVertexArrays(1, &c.vao);
+        if (c.vbo) glDeleteBuffers(1, &c.vbo);
+        c.vao = c.vbo = 0;
     }
 
     void releaseTarget() {
@@ -292,7 +401,7 @@ struct GlRenderer::Impl {
         return true;
     }
 
-    void upload(int shape, const std::vector<Vertex>& mesh) {
+    void upload(int shape, std::vector<Vertex> mesh) {
         glBindVertexArray(vao[shape]);
         glBindBuffer(GL_ARRAY_BUFFER, vbo[shape]);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(mesh.size() * sizeof(Vertex)), mesh.data(),
@@ -315,6 +424,147 @@ struct GlRenderer::Impl {
         glVertexAttribDivisor(6, 1);
         glBindVertexArray(0);
         vertexCount[shape] = GLsizei(mesh.size());
+        meshes[shape] = std::move(mesh);
+    }
+
+    static void worldLayout() {
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                              reinterpret_cast<void*>(sizeof(glm::vec3)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+                              reinterpret_cast<void*>(2 * sizeof(glm::vec3)));
+    }
+
+    static void fill(Chunk& c, const std::vector<WorldVertex>& v) {
+        if (!c.vao) {
+            glGenVertexArrays(1, &c.vao);
+            glGenBuffers(1, &c.vbo);
+        }
+        glBindVertexArray(c.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(WorldVertex)), v.data(), GL_STATIC_DRAW);
+        worldLayout();
+        glBindVertexArray(0);
+        c.count = GLsizei(v.size());
+        c.lo = glm::vec3(1e30f);
+        c.hi = glm::vec3(-1e30f);
+        for (auto& p : v) {
+            c.lo = glm::min(c.lo, p.pos);
+            c.hi = glm::max(c.hi, p.pos);
+        }
+    }
+
+    void emit(std::vector<WorldVertex>& out, const Tracked& t, bool split) const {
+        glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(t.model)));
+        const auto& mesh = meshes[t.kind];
+        glm::vec3 color(t.color);
+        for (size_t i = 0; i + 2 < mesh.size(); i += 3) {
+            WorldVertex tri[3];
+            for (int k = 0; k < 3; ++k) {
+                const Vertex& v = mesh[i + size_t(k)];
+                glm::vec3 n = normalMat * v.normal;
+                float len = glm::length(n);
+                tri[k] = {glm::vec3(t.model * glm::vec4(v.pos, 1)), len > 0 ? n / len : n, color};
+            }
+            if (split) splitInto(out, tri[0], tri[1], tri[2]);
+            else out.insert(out.end(), tri, tri + 3);
+        }
+    }
+
+    // Rebuilds the patch buffers of the given cells, and all of the wide things when asked.
+    void rebuild(const std::set<CellKey>& cells, bool wide) {
+        std::map<CellKey, std::vector<WorldVertex>> verts;
+        std::map<CellKey, int> counts;
+        for (CellKey k : cells) verts[k];
+        std::vector<const Tracked*> wideOnes;
+        for (auto& [r, t] : tracked) {
+            if (!t.merged) continue;
+            if (t.large) {
+                if (wide) wideOnes.push_back(&t);
+                continue;
+            }
+            auto it = verts.find(t.cell);
+            if (it == verts.end()) continue;
+            emit(it->second, t, false);
+            ++counts[t.cell];
+        }
+        for (auto& [k, v] : verts) {
+            if (v.empty()) {
+                if (auto it = small.find(k); it != small.end()) {
+                    release(it->second);
+                    small.erase(it);
+                }
+                continue;
+            }
+            Chunk& c = small[k];
+            fill(c, v);
+            c.objects = counts[k];
+        }
+        if (!wide) return;
+        for (auto& [k, c] : large) release(c);
+        large.clear();
+        // Narrow wide things first (a road before the ground under it): less overdraw.
+        std::sort(wideOnes.begin(), wideOnes.end(),
+                  [](const Tracked* a, const Tracked* b) { return a->radius < b->radius; });
+        std::map<CellKey, std::vector<WorldVertex>> wideVerts;
+        std::vector<WorldVertex> tris;
+        for (const Tracked* t : wideOnes) {
+            tris.clear();
+            emit(tris, *t, true);
+            for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+                glm::vec3 c = (tris[i].pos + tris[i + 1].pos + tris[i + 2].pos) / 3.0f;
+                auto& dst = wideVerts[cellOf(c.x, c.z)];
+                dst.insert(dst.end(), tris.begin() + long(i), tris.begin() + long(i) + 3);
+            }
+        }
+        for (auto& [k, v] : wideVerts) fill(large[k], v);
+    }
+
+    void buildSky(const Sky& sky, float rotationDeg) {
+        // A faint brightening of the horizon towards the sun's bearing, so the sky's rotation shows.
+        float sunBearing = glm::radians(rotationDeg) + 2.5f;
+        std::vector<WorldVertex> v;
+        auto colorAt = [&](float elevDeg, float bearing) {
+            float y = std::sin(glm::radians(elevDeg));
+            glm::vec3 c = y >= 0 ? glm::mix(sky.horizon, sky.zenith, std::pow(y, 0.6f))
+                                 : glm::mix(sky.horizon, sky.ground, std::min(-y * 4.0f, 1.0f));
+            float toSun = 0.5f + 0.5f * std::cos(bearing - sunBearing);
+            float nearHorizon = std::max(0.0f, 1.0f - std::abs(y) * 3.0f);
+            return glm::min(c * (1.0f + 0.12f * toSun * toSun * nearHorizon), glm::vec3(1));
+        };
+        auto point = [&](int ring, int sector) {
+            float e = glm::radians(kSkyRings[ring]);
+            float a = 2 * float(M_PI) * float(sector) / float(kSkySectors);
+            glm::vec3 p{std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a)};
+            return WorldVertex{p, {0, 0, 0}, colorAt(kSkyRings[ring], a)};
+        };
+        int rings = int(std::size(kSkyRings));
+        for (int r = 0; r + 1 < rings; ++r)
+            for (int s = 0; s < kSkySectors; ++s) {
+                WorldVertex a = point(r, s), b = point(r, s + 1), c = point(r + 1, s + 1), d = point(r + 1, s);
+                v.insert(v.end(), {a, b, c, a, c, d});
+            }
+        glBindVertexArray(skyVao);
+        glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(WorldVertex)), v.data(), GL_STATIC_DRAW);
+        worldLayout();
+        glBindVertexArray(0);
+        skyCount = GLsizei(v.size());
+    }
+
+    static Uniforms uniforms(GLuint p) {
+        Uniforms u;
+        u.viewProj = glGetUniformLocation(p, "uViewProj");
+        u.sunDir = glGetUniformLocation(p, "uSunDir");
+        u.sunColor = glGetUniformLocation(p, "uSunColor");
+        u.ambient = glGetUniformLocation(p, "uAmbient");
+        u.eye = glGetUniformLocation(p, "uEye");
+        u.fogDensity = glGetUniformLocation(p, "uFogDensity");
+        u.fogColor = glGetUniformLocation(p, "uFogColor");
+        return u;
     }
 };
 
@@ -323,35 +573,31 @@ GlRenderer::~GlRenderer() = default;
 
 void GlRenderer::setRenderScale(float s) { scale_ = std::clamp(std::isfinite(s) ? s : 1.0f, 0.25f, 1.0f); }
 
+void GlRenderer::setDrawDistance(float metres) {
+    drawDistance_ = std::isfinite(metres) ? std::max(metres, 10.0f) : 600.0f;
+}
+
 bool GlRenderer::init(std::string& error) {
     auto impl = std::make_unique<Impl>();
-    impl->world = program(kWorldVS, kWorldFS, error);
-    if (!impl->world) return false;
-    impl->sky = program(kSkyVS, kSkyFS, error);
+    impl->instanced = program(kInstancedVS, kColorFS, error);
+    if (!impl->instanced) return false;
+    impl->merged = program(kMergedVS, kColorFS, error);
+    if (!impl->merged) return false;
+    impl->sky = program(kSkyVS, kColorFS, error);
     if (!impl->sky) return false;
     glGenVertexArrays(kShapeCount, impl->vao);
     glGenBuffers(kShapeCount, impl->vbo);
     glGenBuffers(kShapeCount, impl->ibo);
     glGenVertexArrays(1, &impl->skyVao);
+    glGenBuffers(1, &impl->skyVbo);
     impl->upload(int(ShapeKind::Box), boxMesh());
     impl->upload(int(ShapeKind::Cylinder), cylinderMesh());
     impl->upload(int(ShapeKind::Sphere), roundMesh(0));
     impl->upload(int(ShapeKind::Capsule), roundMesh(1));
     impl->upload(int(ShapeKind::Plane), planeMesh());
-
-    GLuint w = impl->world;
-    impl->uViewProj = glGetUniformLocation(w, "uViewProj");
-    impl->uSunDir = glGetUniformLocation(w, "uSunDir");
-    impl->uSunColor = glGetUniformLocation(w, "uSunColor");
-    impl->uAmbient = glGetUniformLocation(w, "uAmbient");
-    impl->uEye = glGetUniformLocation(w, "uEye");
-    impl->uFogDensity = glGetUniformLocation(w, "uFogDensity");
-    impl->uFogColor = glGetUniformLocation(w, "uFogColor");
-    GLuint s = impl->sky;
-    impl->uInvViewProj = glGetUniformLocation(s, "uInvViewProj");
-    impl->uZenith = glGetUniformLocation(s, "uZenith");
-    impl->uHorizon = glGetUniformLocation(s, "uHorizon");
-    impl->uGround = glGetUniformLocation(s, "uGround");
+    impl->uInstanced = Impl::uniforms(impl->instanced);
+    impl->uMerged = Impl::uniforms(impl->merged);
+    impl->uViewRotProj = glGetUniformLocation(impl->sky, "uViewRotProj");
     impl_ = std::move(impl);
     return true;
 }
@@ -375,27 +621,30 @@ void GlRenderer::render(Engine& engine, int width, int height) {
         nearClip = std::max(cam->nearClip, 0.01f);
         farClip = std::max(cam->farClip, nearClip + 0.1f);
     }
-    float reach = std::min(farClip, drawDistance_);
+    float reach = std::max(std::min(farClip, drawDistance_), nearClip + 0.1f);
     // The scene's coordinates are left-handed (+z forward, +x right), so are these matrices.
     glm::mat4 view = glm::lookAtLH(eye, eye + glm::normalize(fwd), up);
     glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(fov), float(width) / float(height),
                                            nearClip, reach);
     glm::mat4 viewProj = proj * view;
 
-    // --- what to draw: frustum and distance culling, then front to back per shape ---
     std::array<glm::vec4, 6> planes;
     {
         glm::mat4 t = glm::transpose(viewProj);
         planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
         for (auto& p : planes) p /= glm::length(glm::vec3(p));
     }
+
+    // --- which renderers are fixed (merged) and which move (instanced, culled one by one) ---
+    ++m.generation;
+    std::set<CellKey> dirty;
+    bool wideDirty = false;
     for (auto& b : m.batch) b.clear();
     engine.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         for (auto& c : o.components()) {
             auto* r = dynamic_cast<Renderer*>(c.get());
             if (!r || !r->enabled()) continue;
-            glm::vec3 scale = toGlm(o.lossyScale()) * toGlm(r->size);
             Quat q = o.rotation();
             glm::mat4 model = glm::translate(glm::mat4(1), toGlm(o.position()));
             model *= glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
@@ -405,8 +654,38 @@ void GlRenderer::render(Engine& engine, int width, int height) {
             // The capsule mesh is two units tall so that size.y is its whole height.
             if (r->kind() == ShapeKind::Capsule) shapeScale.y *= 0.5f;
             model = glm::scale(model, shapeScale);
+            glm::vec4 color{r->color.r, r->color.g, r->color.b, 1};
+            int kind = int(r->kind());
             glm::vec3 centre = glm::vec3(model[3]);
-            float radius = 0.5f * glm::length(scale) + 1e-3f;
+            float radius = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(model[0])),
+                                                        glm::length(glm::vec3(model[1])),
+                                                        glm::length(glm::vec3(model[2])))) + 1e-3f;
+
+            auto [it, fresh] = m.tracked.try_emplace(r);
+            Impl::Tracked& t = it->second;
+            bool same = !fresh && t.kind == kind && t.color == color &&
+                        std::memcmp(&t.model, &model, sizeof model) == 0;
+            if (!same && t.merged) {
+                if (t.large) wideDirty = true;
+                else dirty.insert(t.cell);  // only its own patch is rebuilt
+                t.merged = false;
+                t.moves = true;
+            }
+            if (!same && !fresh) t.still = 0;
+            if (same && !t.moves && !t.merged && ++t.still >= kStillFrames) {
+                t.merged = true;
+                t.large = radius > kCell * 0.5f;
+                t.cell = cellOf(centre.x, centre.z);
+                if (t.large) wideDirty = true;
+                else dirty.insert(t.cell);
+            }
+            t.model = model;
+            t.color = color;
+            t.kind = kind;
+            t.radius = radius;
+            t.seen = m.generation;
+            if (t.merged) continue;
+
             bool visible = glm::length(centre - eye) - radius <= reach;
             for (auto& p : planes)
                 if (visible && glm::dot(glm::vec3(p), centre) + p.w < -radius) visible = false;
@@ -414,9 +693,21 @@ void GlRenderer::render(Engine& engine, int width, int height) {
                 ++stats_.instancesCulled;
                 continue;
             }
-            m.batch[int(r->kind())].push_back({model, {r->color.r, r->color.g, r->color.b, 1}});
+            m.batch[kind].push_back({model, color});
         }
     });
+    for (auto it = m.tracked.begin(); it != m.tracked.end();) {
+        if (it->second.seen == m.generation) {
+            ++it;
+            continue;
+        }
+        if (it->second.merged) {
+            if (it->second.large) wideDirty = true;
+            else dirty.insert(it->second.cell);
+        }
+        it = m.tracked.erase(it);
+    }
+    if (!dirty.empty() || wideDirty) m.rebuild(dirty, wideDirty);
 
     // --- the scaled target ---
     int w = std::max(1, int(std::lround(float(width) * scale_)));
@@ -443,16 +734,20 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     Sky sky = skyFor(look.skybox);
     glm::vec3 fogColor{look.fogColor.r, look.fogColor.g, look.fogColor.b};
     if (look.fog) sky.horizon = glm::mix(sky.horizon, fogColor, 0.7f);
-
-    glUseProgram(m.world);
-    glUniformMatrix4fv(m.uViewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     glm::vec3 sunDir = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
-    glUniform3fv(m.uSunDir, 1, glm::value_ptr(sunDir));
-    glUniform3f(m.uSunColor, 0.75f, 0.72f, 0.65f);
-    glUniform3f(m.uAmbient, look.ambient.r, look.ambient.g, look.ambient.b);
-    glUniform3fv(m.uEye, 1, glm::value_ptr(eye));
-    glUniform1f(m.uFogDensity, look.fog ? std::max(look.fogDensity, 0.0f) : 0.0f);
-    glUniform3fv(m.uFogColor, 1, glm::value_ptr(fogColor));
+    auto setShade = [&](const Impl::Uniforms& u) {
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(u.sunDir, 1, glm::value_ptr(sunDir));
+        glUniform3f(u.sunColor, 0.75f, 0.72f, 0.65f);
+        glUniform3f(u.ambient, look.ambient.r, look.ambient.g, look.ambient.b);
+        glUniform3fv(u.eye, 1, glm::value_ptr(eye));
+        glUniform1f(u.fogDensity, look.fog ? std::max(look.fogDensity, 0.0f) : 0.0f);
+        glUniform3fv(u.fogColor, 1, glm::value_ptr(fogColor));
+    };
+
+    // Moving things first: the bus in front of the chase camera hides the most.
+    glUseProgram(m.instanced);
+    setShade(m.uInstanced);
     for (int s = 0; s < kShapeCount; ++s) {
         auto& b = m.batch[s];
         if (b.empty()) continue;
@@ -463,24 +758,68 @@ void GlRenderer::render(Engine& engine, int width, int height) {
         for (size_t i = 0; i < b.size(); ++i) b[i] = m.sorted[i].second;
         glBindVertexArray(m.vao[s]);
         glBindBuffer(GL_ARRAY_BUFFER, m.ibo[s]);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(b.size() * sizeof(Instance)), b.data(),
-                     GL_STREAM_DRAW);
+        auto bytes = GLsizeiptr(b.size() * sizeof(Instance));
+        if (bytes > m.iboBytes[s]) {
+            m.iboBytes[s] = std::max(bytes, GLsizeiptr(64 * sizeof(Instance)));
+            glBufferData(GL_ARRAY_BUFFER, m.iboBytes[s], nullptr, GL_STREAM_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, b.data());
         glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertexCount[s], GLsizei(b.size()));
         stats_.instancesDrawn += int(b.size());
         ++stats_.drawCalls;
     }
 
+    // Fixed things by patch, near to far; the wide ones (road, ground) after what stands on them.
+    glUseProgram(m.merged);
+    setShade(m.uMerged);
+    auto drawChunks = [&](const std::map<CellKey, Impl::Chunk>& set, bool countObjects) {
+        m.visible.clear();
+        for (auto& [k, c] : set) {
+            glm::vec3 nearest = glm::clamp(eye, c.lo, c.hi);
+            float dist = glm::length(nearest - eye);
+            bool in = dist <= reach;
+            for (auto& p : planes) {
+                if (!in) break;
+                glm::vec3 n(p);
+                glm::vec3 far{n.x >= 0 ? c.hi.x : c.lo.x, n.y >= 0 ? c.hi.y : c.lo.y, n.z >= 0 ? c.hi.z : c.lo.z};
+                if (glm::dot(n, far) + p.w < 0) in = false;
+            }
+            if (!in) {
+                ++stats_.chunksCulled;
+                if (countObjects) stats_.instancesCulled += c.objects;
+                continue;
+            }
+            m.visible.push_back({dist, &c});
+        }
+        std::sort(m.visible.begin(), m.visible.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [d, c] : m.visible) {
+            glBindVertexArray(c->vao);
+            glDrawArrays(GL_TRIANGLES, 0, c->count);
+            ++stats_.drawCalls;
+            ++stats_.chunksDrawn;
+            if (countObjects) stats_.instancesDrawn += c->objects;
+        }
+    };
+    drawChunks(m.small, true);
+    drawChunks(m.large, false);
+    for (auto& [r, t] : m.tracked) stats_.mergedObjects += t.merged ? 1 : 0;
+
+    std::string key = look.skybox + "|" + std::to_string(look.skyRotation) + "|" +
+                      std::to_string(sky.horizon.r) + std::to_string(sky.horizon.g) +
+                      std::to_string(sky.horizon.b);
+    if (key != m.skyKey) {
+        m.buildSky(sky, look.skyRotation);
+        m.skyKey = key;
+    }
     glUseProgram(m.sky);
-    glm::mat4 inv = glm::inverse(viewProj);
-    glUniformMatrix4fv(m.uInvViewProj, 1, GL_FALSE, glm::value_ptr(inv));
-    glUniform3fv(m.uZenith, 1, glm::value_ptr(sky.zenith));
-    glUniform3fv(m.uHorizon, 1, glm::value_ptr(sky.horizon));
-    glUniform3fv(m.uGround, 1, glm::value_ptr(sky.ground));
+    glm::mat4 viewRotProj = proj * glm::mat4(glm::mat3(view));
+    glUniformMatrix4fv(m.uViewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(m.skyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDrawArrays(GL_TRIANGLES, 0, m.skyCount);
     ++stats_.drawCalls;
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);

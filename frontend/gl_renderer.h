@@ -13,6 +13,16 @@ struct RenderStats {
     int instancesDrawn = 0;
     int instancesCulled = 0;
     int drawCalls = 0;
+    int chunksDrawn = 0;    // patches of merged fixed geometry
+    int chunksCulled = 0;
+    int mergedObjects = 0;  // renderers drawn from the merged patches
+};
+
+// What a quality level (Device::qualityLevel, 0..5, -1 = default) asks of the 3D pass.
+struct RenderQuality {
+    float renderScale = 0.75f;
+    float drawDistance = 340;  // metres
+    static RenderQuality forLevel(int level, float defaultScale);
 };
 
 class GlRenderer {
@@ -28,7 +38,8 @@ public:
     // The 3D pass is drawn at scale x the window and stretched up; the UI stays sharp.
     void setRenderScale(float s);
     float renderScale() const { return scale_; }
-    void setDrawDistance(float metres) { drawDistance_ = metres; }
+    void setDrawDistance(float metres);
+    float drawDistance() const { return drawDistance_; }
 
     // Draws the world into the window's default framebuffer (window size in pixels).
     void render(Engine& engine, int width, int height);
@@ -38,7 +49,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
     float scale_ = 1;
-    float drawDistance_ = 600;
+    float drawDistance_ = 340;
     RenderStats stats_;
 };
 

@@ -57,6 +57,7 @@ struct Window::Impl {
     bool open = true;
     bool overlay = false;
     bool fullscreen = false;
+    int quality = -2;  // the level last applied to the renderer
     double accumulator = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 
@@ -275,6 +276,13 @@ void Window::draw() {
     SDL_GL_GetDrawableSize(m.window, &w_, &h_);
     if (w_ != m.engine->device().screenWidth() || h_ != m.engine->device().screenHeight())
         m.engine->device().setScreenSize(w_, h_);
+    // The menu may pick another quality level at any time.
+    if (int q = m.engine->device().qualityLevel(); q != m.quality) {
+        RenderQuality rq = RenderQuality::forLevel(q, m.options.renderScale);
+        m.renderer.setRenderScale(rq.renderScale);
+        m.renderer.setDrawDistance(rq.drawDistance);
+        m.quality = q;
+    }
 
     m.renderer.render(*m.engine, w_, h_);
 
@@ -298,6 +306,9 @@ void Window::draw() {
         const RenderStats& st = m.renderer.stats();
         ImGui::Text("%d drawn, %d culled, %d calls, 3D at %.0f%%", st.instancesDrawn,
                     st.instancesCulled, st.drawCalls, double(m.renderer.renderScale()) * 100);
+        ImGui::Text("%d fixed in %d patches (%d culled), reach %.0f m, quality %d",
+                    st.mergedObjects, st.chunksDrawn, st.chunksCulled,
+                    double(m.renderer.drawDistance()), m.quality);
         ImGui::Text("scene %s", m.engine->scenes().activeScene().c_str());
         ImGui::End();
     }

@@ -6,6 +6,7 @@ controller are complete, so every index the game reaches exists.
 Run from anywhere: python3 tools/gen_gameplay_scene.py
 """
 import json
+import math
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
@@ -84,6 +85,40 @@ LEVEL_LOOK = [
 ]
 
 
+LANE = 2  # metres right of a road's middle line: the bus keeps to its lane
+
+
+def arc(cx, cz, r, a0, a1, steps=6):
+    """Points on a circle about (cx, cz) from angle a0 to a1 (degrees, 0 = +x, 90 = +z)."""
+    out = []
+    for k in range(steps + 1):
+        a = math.radians(a0 + (a1 - a0) * k / steps)
+        out.append((cx + r * math.cos(a), cz + r * math.sin(a)))
+    return out
+
+
+# The way the autopilot drives each level (x, z), from its start position.
+DRIVE_PATHS = [
+    # up the main road, right onto the cross road
+    [(LANE, -80)] + arc(LANE + 10, 40 - LANE - 10, 10, 180, 90) + [(80, 40 - LANE)],
+    # from the yard onto the main road, left, and north over the crossing
+    [(-60, 0)] + arc(-8, 10, 10, -90, 0) + [(LANE, 100)],
+    # up the main road, left onto the cross road
+    [(LANE, -90)] + arc(LANE - 10, 40 - 10 + LANE, 10, 0, 90) + [(-80, 40 + LANE)],
+    # the whole main road
+    [(LANE, -100), (LANE, 110)],
+    # up the main road, right onto the cross road
+    [(LANE, -70)] + arc(LANE + 10, 40 - LANE - 10, 10, 180, 90) + [(90, 40 - LANE)],
+]
+
+
+def drive_path(i):
+    flat = []
+    for x, z in DRIVE_PATHS[i]:
+        flat += [round(x, 3), 0, round(z, 3)]
+    return obj("DrivePath", comp("DrivePath", points=flat, cruiseKmh=30, bendKmh=15))
+
+
 def level_file(i):
     ground, road, start, yaw = LEVEL_LOOK[i]
     children = [
@@ -92,6 +127,7 @@ def level_file(i):
         obj("Road", mesh("box", road), position=[0, 0.02, 0], scale=[9, 0.05, 240]),
         obj("CrossRoad", mesh("box", road), position=[0, 0.02, 40], scale=[200, 0.05, 9]),
         obj("StartPosition", position=start, rotation=[0, yaw, 0]),
+        drive_path(i),
     ]
     # A few houses along the road so the drive has something to pass.
     houses = []
@@ -111,6 +147,10 @@ def level_file(i):
 
 BUS_COLOURS = ["#e2b714", "#d94f3d", "#2f7fd8", "#3aa659"]
 
+# Where the wheels sit on the bus, as the Vehicle's defaults put them (the tested tuning):
+# front left, front right, rear left, rear right.
+WHEEL_MOUNTS = [(-1.05, 3.2), (1.05, 3.2), (-1.05, -3.0), (1.05, -3.0)]
+
 
 def bus(v):
     colour = BUS_COLOURS[v]
@@ -123,12 +163,16 @@ def bus(v):
         obj("StopView", mesh("box", "#9fd3ff"), active=False, position=[0, 3.1, 5.8], scale=[2.2, 0.3, 0.2]),
         obj("Windscreen", mesh("box", "#1d2733"), position=[0, 2.2, 6.01], scale=[2.3, 1.2, 0.05]),
     ]
-    for k, (x, z) in enumerate([(-1.2, 4), (1.2, 4), (-1.2, -4), (1.2, -4)]):
-        kids.append(obj("Wheel%d" % k, mesh("cylinder", "#1b1b1b"), position=[x, 0.5, z],
-                        rotation=[0, 0, 90], scale=[1, 0.4, 1]))
+    # The Vehicle places each wheel object on its ray every step (its x axis along the axle),
+    # so the tyre shape below it lies on its side once, in its own frame.
+    for k, (x, z) in enumerate(WHEEL_MOUNTS):
+        kids.append(obj("Wheel%d" % k, position=[x, 0.1, z], children=[
+            obj("Tyre", mesh("cylinder", "#1b1b1b"), rotation=[0, 0, 90], scale=[1, 0.4, 1])]))
+    wheels = ["/Players/Bus%d/Wheel%d" % (v, k) for k in range(4)]
     return obj("Bus%d" % v,
                comp("Rigidbody", mass=12000, drag=0.01),
                comp("BoxCollider", size=[2.5, 2.8, 12], center=[0, 1.6, 0]),
+               comp("Vehicle", wheels=wheels),
                children=kids, tag="Player", active=False)
 
 
@@ -232,9 +276,7 @@ def canvas():
     ]
     captions = [obj("StartText%d" % i, rect(140, 560, 1000, 120), text(t, 26), active=False)
                 for i, t in enumerate(CAPTION_TEXT)]
-    ui_buttons = obj("UIButtons", rect(0, 0, 1280, 720), children=[
-        button("Pause", 1180, 20, 80, 60, "II", GC + ":pauseBtn"),
-    ], active=False)
+    ui_buttons = driving_controls()
     return obj("Canvas", rect(0, 0, 1280, 720), children=[
         obj("TicketBG", rect(120, 550, 1040, 140), image([0, 0, 0, 0.6]), active=False),
         obj("Captions", children=captions),
@@ -248,6 +290,36 @@ def canvas():
             active=False),
         obj("ScreenFade", rect(0, 0, 1280, 720), image([0, 0, 0, 1]), active=False),
     ])
+
+
+def held_control(name, x, y, w, h, label, color):
+    # Pressed and held with the pointer; no tap action, the VehicleControls read it.
+    return obj(name, rect(x, y, w, h), image(color), comp("Button"),
+               children=[obj("Label", rect(0, 0, w, h), text(label, 24))])
+
+
+def driving_controls():
+    # Above the dashboard strip (y 620..720), which would take the pointer otherwise.
+    U = "/Canvas/UIButtons/"
+    return obj("UIButtons", rect(0, 0, 1280, 720),
+               comp("VehicleControls", accelerate=U + "Accelerate", brake=U + "Brake",
+                    handbrake=U + "Handbrake", left=U + "TouchSteer/Left",
+                    right=U + "TouchSteer/Right", wheel=U + "WheelSteer/Wheel",
+                    touchGroup=U + "TouchSteer", wheelGroup=U + "WheelSteer"),
+               children=[
+                   button("Pause", 1180, 20, 80, 60, "II", GC + ":pauseBtn"),
+                   held_control("Accelerate", 1140, 410, 120, 200, "Drive", [0.2, 0.6, 0.3, 0.85]),
+                   held_control("Brake", 1010, 450, 115, 160, "Brake", [0.7, 0.2, 0.2, 0.85]),
+                   held_control("Handbrake", 880, 530, 115, 80, "Handbrake", [0.35, 0.35, 0.4, 0.85]),
+                   obj("TouchSteer", children=[
+                       held_control("Left", 30, 480, 130, 130, "<", [0.15, 0.35, 0.7, 0.8]),
+                       held_control("Right", 180, 480, 130, 130, ">", [0.15, 0.35, 0.7, 0.8]),
+                   ]),
+                   obj("WheelSteer", children=[
+                       obj("Wheel", rect(30, 490, 320, 120), image([0.1, 0.1, 0.12, 0.6]),
+                           comp("SteeringWheel", returnSpeed=2.5)),
+                   ], active=False),
+               ], active=False)
 
 
 def fix_panel_paths(c):

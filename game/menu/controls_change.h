@@ -2,7 +2,10 @@
 // button calls it): touch buttons or the steering wheel, saved as "MobileControl".
 #pragma once
 
+#include <optional>
+
 #include "platform/core/behaviour.h"
+#include "platform/vehicle/vehicle.h"
 
 namespace wf {
 
@@ -20,6 +23,11 @@ public:
     // Shared with MainMenu's Touch and Steering.
     static void chooseTouch(Engine& e);
     static void chooseSteering(Engine& e);
+
+    // The mode chosen for the whole game on this engine, if any: it holds for every bus driven
+    // afterwards, across scene changes. The bus being driven switches at once.
+    static void setGameMode(Engine& e, Vehicle::ControlMode mode);
+    static std::optional<Vehicle::ControlMode> gameMode(Engine& e);
 
     void start() override;
 };

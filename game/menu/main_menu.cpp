@@ -5,7 +5,7 @@
 #include "game/level/game_play.h"
 #include "game/level/saved_keys.h"
 #include "game/menu/controls_change.h"
-#include "game/menu/menu_settings.h"
+#include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/device/device.h"
@@ -13,6 +13,12 @@
 #include "platform/store/pref_store.h"
 
 namespace wf {
+
+int qualityLevelForMemory(int memoryMB) {
+    if (memoryMB <= 2048) return 2;
+    if (memoryMB <= 4096) return 4;
+    return 3;
+}
 
 void MainMenu::describe(Describe<MainMenu>& d) {
     d.field("loading", &MainMenu::loading)
@@ -78,7 +84,7 @@ void MainMenu::describe(Describe<MainMenu>& d) {
 
 void MainMenu::start() {
     Device& device = engine().device();
-    MenuSettings::of(engine()).qualityLevel = qualityLevelForMemory(device.systemMemoryMB());
+    device.setQualityLevel(qualityLevelForMemory(device.systemMemoryMB()));
     ads::ifManager([](AdManagerSurface& a) {
         a.ShowAdMobBannerTopLeft();
         a.ShowAdMobBannerTopRight();
@@ -171,8 +177,9 @@ void MainMenu::NoQuit() {
 void MainMenu::Exit() { engine().device().requestQuit(); }
 
 void MainMenu::setAnimation(bool on) {
-    // The button's attention animation, when the scene gives it one.
-    if (Component* anim = busmode->object().getByTypeName("Animator")) anim->setEnabled(on);
+    // Stopped through a parameter rather than by switching the Animator off, so the button goes
+    // back to its resting look instead of freezing mid-pulse.
+    if (Animator* anim = busmode->object().get<Animator>()) anim->setBool(kAttentionStopped, !on);
 }
 void MainMenu::busMode() { setAnimation(false); }
 void MainMenu::levelBack() { setAnimation(true); }

@@ -12,6 +12,10 @@
 
 namespace wf {
 
+// The graphics quality level for the device's memory: up to 2048 MB level 2, up to 4096 MB
+// level 4, above that level 3.
+int qualityLevelForMemory(int memoryMB);
+
 class MainMenu : public Behaviour {
 public:
     static constexpr const char* kTypeName = "MainMenu";
@@ -31,7 +35,7 @@ public:
     Ref<SceneObject> MusicOn, SoundOn, SoundOff, MusicOff;
     Ref<InputField> nameInputField, companyInputField;
     Ref<Button> saveBtn;  // takes the two fields into memory
-    Ref<Button> busmode;  // its object's animation stops in the garage
+    Ref<Button> busmode;  // its object's Animator pulses for attention, except in the garage
     std::string savedName, savedCompanyName;
     Ref<AudioSource> Music, Sound;
     Table<Text> scoreTexts;  // every balance display; entry 0 must exist
@@ -42,6 +46,9 @@ public:
 
     // The web links (http or https; anything else is refused by the device).
     std::string rateUsUrl, moreGamesUrl, farmingGameUrl, privacyPolicyUrl;
+
+    // The bool parameter of busmode's Animator that stops its attention pulse.
+    static constexpr const char* kAttentionStopped = "Stopped";
 
     static void describe(Describe<MainMenu>& d);
 

@@ -3,7 +3,8 @@
 
 #include "game/level/game_play.h"
 #include "game/level/saved_keys.h"
-#include "game/menu/menu_settings.h"
+#include "game/menu/controls_change.h"
+#include "platform/anim/animator.h"
 #include "tests/game/menu/menu_fixture.h"
 
 namespace wf {
@@ -16,7 +17,7 @@ std::string menuScene() {
         "mainmenuPanel": "/M/Main", "exitPanel": "/M/Exit", "levels": )" + testing::refs("/M/L", 4) + R"(,
         "music": "/M/MusicSlider", "sound": "/M/SoundSlider", "Music": "/M/Music", "Sound": "/M/Sound",
         "nameInputField": "/M/Name", "companyInputField": "/M/Company", "saveBtn": "/M/Save",
-        "busmode": "/M/Save", "scoreTexts": ["/M/S0", null, "/M/S2"],
+        "busmode": "/M/BusMode", "scoreTexts": ["/M/S0", null, "/M/S2"],
         "rateUsUrl": "https://example.org/rate", "privacyPolicyUrl": "file:///etc/passwd"}],
       "children": [{"name": "Loading", "active": false}, {"name": "Main", "active": false},
         {"name": "Exit", "active": false},
@@ -28,12 +29,24 @@ std::string menuScene() {
         {"name": "Name", "components": [{"type": "InputField"}]},
         {"name": "Company", "components": [{"type": "InputField"}]},
         {"name": "Save", "components": [{"type": "Button"}]},
+        {"name": "BusMode", "components": [{"type": "Button"},
+          {"type": "Animator", "defaultState": "Pulse", "loops": ["Pulse"],
+           "transitions": ["Pulse -> Still: Stopped", "Still -> Pulse: !Stopped"]},
+          {"type": "AnimTrack", "clip": "Pulse", "target": "Shine", "property": "active",
+           "keys": [0, 0, 0.5, 1, 1, 0]},
+          {"type": "AnimTrack", "clip": "Still", "target": "Shine", "property": "active", "keys": [0, 0]}],
+         "children": [{"name": "Shine", "active": false}]},
         {"name": "S0", "components": [{"type": "Text"}]}, {"name": "S2", "components": [{"type": "Text"}]}]}])";
 }
 
-TEST(MainMenu, QualityLevelByMemory) {
+TEST(MainMenu, StartSetsTheDeviceQualityLevelByMemory) {
     const int cases[][2] = {{512, 2}, {2048, 2}, {2049, 4}, {4096, 4}, {4097, 3}, {16384, 3}};
-    for (auto& c : cases) EXPECT_EQ(qualityLevelForMemory(c[0]), c[1]) << c[0];
+    for (auto& c : cases) {
+        SCOPED_TRACE(c[0]);
+        testing::MenuWorld w;
+        w.start(menuScene(), kBase, [&](Engine& e) { e.device().setSystemMemoryMB(c[0]); });
+        EXPECT_EQ(w.engine->device().qualityLevel(), c[1]);
+    }
 }
 
 TEST(MainMenu, StartUnlocksTheOpenedLevelsOnly) {
@@ -75,7 +88,6 @@ TEST(MainMenu, StartShowsTheBalanceAndResetsSlidersAndTime) {
     EXPECT_EQ(m.sound->value, 1);
     EXPECT_EQ(w.engine->clock().timeScale(), 1);
     EXPECT_TRUE(w.engine->device().neverSleep());
-    EXPECT_NE(MenuSettings::of(*w.engine).qualityLevel, -1);
     EXPECT_FALSE(w.obj("/M/Main").activeSelf()) << "ret unset leaves the panel as it was";
 
     w.comp<InputField>("/M/Name").type("Ada");
@@ -111,11 +123,13 @@ TEST(MainMenu, HandlersSetWeatherVolumeControlsPanelsAndLinks) {
     m.SoundControl();
     EXPECT_FLOAT_EQ(m.Sound->volume, 0.75f);
 
+    EXPECT_FALSE(controlsChange::gameMode(*w.engine).has_value()) << "no choice until one is made";
     m.Steering();
     EXPECT_EQ(w.prefs().getInt(keys::MobileControl, -1), 1);
-    EXPECT_EQ(MenuSettings::of(*w.engine).controlMode, MobileControlMode::SteeringWheel);
+    EXPECT_EQ(controlsChange::gameMode(*w.engine), Vehicle::ControlMode::SteeringWheel);
     m.Touch();
     EXPECT_EQ(w.prefs().getInt(keys::MobileControl, -1), 0);
+    EXPECT_EQ(controlsChange::gameMode(*w.engine), Vehicle::ControlMode::TouchButtons);
 
     m.mainback();
     EXPECT_TRUE(w.obj("/M/Exit").activeSelf());
@@ -133,6 +147,38 @@ TEST(MainMenu, HandlersSetWeatherVolumeControlsPanelsAndLinks) {
     EXPECT_EQ(MainMenu::levelNo, 3);
     m.Exit();
     EXPECT_TRUE(w.engine->device().quitRequested());
+}
+
+TEST(MainMenu, TheGarageStopsTheAttentionPulseAndLeavingItRestartsIt) {
+    testing::MenuWorld w;
+    w.start(menuScene(), kBase);
+    auto& m = w.get<MainMenu>();
+    auto& anim = w.comp<Animator>("/M/BusMode");
+    SceneObject& shine = w.obj("/M/BusMode/Shine");
+    // Over the next two seconds: the frames the shine was on, and whether the state held.
+    auto shineFrames = [&](const char* state) {
+        int on = 0;
+        for (int i = 0; i < 120; ++i) {
+            w.frames(1);
+            if (anim.state() != state) return -1;
+            on += shine.activeSelf();
+        }
+        return on;
+    };
+    // Half of each second, give or take a frame where the clip time meets the key.
+    EXPECT_NEAR(shineFrames("Pulse"), 60, 2);
+    struct Step {
+        void (MainMenu::*handler)();
+        const char* state;
+        int shine;
+    };
+    const Step steps[] = {{&MainMenu::busMode, "Still", 0}, {&MainMenu::levelBack, "Pulse", 60},
+                          {&MainMenu::busMode, "Still", 0}, {&MainMenu::busMode, "Still", 0},
+                          {&MainMenu::MainNext, "Pulse", 60}, {&MainMenu::modeback, "Pulse", 60}};
+    for (const Step& s : steps) {
+        (m.*s.handler)();
+        EXPECT_NEAR(shineFrames(s.state), s.shine, s.shine ? 2 : 0) << s.state;
+    }
 }
 
 TEST(MainMenu, ReturningAfterTheLastLevelShowsTheMainPanel) {

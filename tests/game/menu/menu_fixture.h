@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -68,8 +69,10 @@ public:
     }
 
     // Builds a fresh engine on the shared store, loads the scene and runs its first frame (the
-    // components' start), with the device clock at `now`.
-    void start(const std::string& objectsJson, LocalTime now) {
+    // components' start), with the device clock at `now`. `beforeLoad` runs on the new engine
+    // before the scene loads (device facts, an ad manager).
+    void start(const std::string& objectsJson, LocalTime now,
+               const std::function<void(Engine&)>& beforeLoad = {}) {
         engine.reset();
         resetProcessState();
         dir.write("scenes/scenes.json", R"({"scenes": ["T", "GamePlay"]})");
@@ -78,6 +81,7 @@ public:
         engine = std::make_unique<Engine>(EngineOptions{dir.path()});
         engine->setPrefs(store.get());
         engine->device().setClock(now);
+        if (beforeLoad) beforeLoad(*engine);
         ASSERT_TRUE(engine->scenes().loadNow("T"));
         engine->frame();
     }

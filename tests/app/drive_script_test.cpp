@@ -1,0 +1,190 @@
+// The driving lines of the script runner (key, axis, drive, expect position) against a small
+// scene with a bus, its controls and a road; then the autopilot over every real level.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/script_runner.h"
+#include "game/ads/ad_access.h"
+#include "game/level/process_state.h"
+#include "game/menu/main_menu.h"
+#include "game/menu/vehicle_selection.h"
+#include "game/register.h"
+#include "platform/core/engine.h"
+#include "platform/input/input.h"
+#include "platform/register.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/vehicle.h"
+#include "tests/support/temp_dir.h"
+
+namespace wf {
+namespace {
+
+class DriveScriptTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        registerPlatformComponents();
+        dir.write("scenes/scenes.json", R"({"scenes": ["Drive"]})");
+        dir.write("scenes/Drive.json", R"({"objects": [
+            {"name": "Ground", "scale": [400, 1, 400], "components": [
+                {"type": "BoxCollider", "size": [1, 0.2, 1], "center": [0, -0.1, 0]}]},
+            {"name": "Road", "components": [
+                {"type": "DrivePath", "points": [0, 0, 0, 0, 0, 60], "cruiseKmh": 30}]},
+            {"name": "Bus", "position": [0, 0.6, 0], "components": [
+                {"type": "Rigidbody", "mass": 12000},
+                {"type": "BoxCollider", "size": [2.5, 2.8, 12], "center": [0, 1.6, 0]},
+                {"type": "Vehicle"}]},
+            {"name": "UIButtons", "components": [
+                {"type": "VehicleControls", "accelerate": "/UIButtons/Accelerate"}],
+             "children": [{"name": "Accelerate", "components": [{"type": "Button"}]}]}]})");
+        engine = std::make_unique<Engine>(EngineOptions{dir.path()});
+        ASSERT_TRUE(engine->scenes().loadNow("Drive"));
+    }
+
+    int run(const std::string& text) {
+        ScriptRunner r(*engine, step);
+        r.setOutput(out);
+        std::string err;
+        if (!r.loadText(text, "d.wfs", err)) {
+            failure = err;
+            return 2;
+        }
+        int rc = r.run();
+        failure = r.failure();
+        return rc;
+    }
+
+    testing::TempDir dir;
+    std::unique_ptr<Engine> engine;
+    std::function<void()> step;
+    std::ostringstream out;
+    std::string failure;
+};
+
+TEST_F(DriveScriptTest, AHeldThrottleKeyDrivesTheBusUpTheRoadAndTheBrakeStopsIt) {
+    EXPECT_EQ(run(R"(
+        wait 1
+        expect position /Bus 0 0.42 0 0.03
+        key throttle down
+        wait 5
+        key throttle up
+        expect position /Bus 0 * 15 2.5
+        key brake down
+        wait 3
+        expect position /Bus 0 * 17 3
+        wait 1
+        expect position /Bus 0 * 17 3
+        key brake up
+    )"),
+              0)
+        << failure;
+    Vehicle* v = Vehicle::active(*engine);
+    ASSERT_NE(v, nullptr);
+    EXPECT_LT(v->speedKmh(), 0.5f);
+    EXPECT_FALSE(Input::of(*engine).keyHeld("throttle"));
+}
+
+TEST_F(DriveScriptTest, KeysSurviveAWindowThatRewritesTheAxesEveryFrame) {
+    // As the window does: the keyboard poll sets the axes before each frame.
+    step = [this] {
+        Input::of(*engine).setAxis("throttle", 0);
+        Input::of(*engine).setAxis("steer", 0);
+        engine->frame();
+    };
+    EXPECT_EQ(run("key throttle down\nkey right down\nwait 3\nkey right up\nkey throttle up"), 0) << failure;
+    Vec3 p = engine->find("/Bus")->position();
+    EXPECT_GT(p.z, 3);
+    EXPECT_GT(p.x, 0.5);  // steered to the right, +x
+}
+
+TEST_F(DriveScriptTest, AnAxisLineSetsThatAxisUntilChanged) {
+    EXPECT_EQ(run("axis throttle 0.5\nwait 2\naxis throttle 0\naxis steer -0.75\nwait 0.1"), 0) << failure;
+    Vehicle* v = Vehicle::active(*engine);
+    EXPECT_FLOAT_EQ(v->throttle(), 0);
+    EXPECT_FLOAT_EQ(v->steer(), -0.75f);
+    EXPECT_GT(engine->find("/Bus")->position().z, 0.5);
+}
+
+TEST_F(DriveScriptTest, TheAutopilotDrivesToTheEndOfThePathAndOffLetsGo) {
+    EXPECT_EQ(run(R"(
+        drive autopilot
+        wait 20
+        expect position /Bus 0 * 60 2
+        drive off
+        axis throttle 1
+        wait 1
+    )"),
+              0)
+        << failure;
+    EXPECT_FALSE(Autopilot::of(*engine).engaged());
+    EXPECT_FLOAT_EQ(Vehicle::active(*engine)->throttle(), 1);  // the controls have it again
+}
+
+struct FailCase {
+    const char* script;
+    const char* expected;
+};
+
+TEST_F(DriveScriptTest, BadDrivingLinesSayWhy) {
+    const FailCase cases[] = {
+        {"key gas down", "no key 'gas'; keys: throttle, brake, left, right"},
+        {"key throttle sideways", "wants down or up"},
+        {"axis steer 2", "wants a value from -1 to 1"},
+        {"axis steer left", "wants a value from -1 to 1"},
+        {"drive fast", "wants autopilot or off"},
+        {"expect position /Bus 0 0 50 1", "/Bus is at 0 "},
+        {"expect position /Bus 0 * x 1", "wants numbers (or *) for X Y Z, not 'x'"},
+        {"expect position /Bus 0 * 0 -1", "wants a tolerance >= 0"},
+        {"expect position /Nope 0 0 0 1", "no object at /Nope"},
+        {"expect position /Bus 0 0 0", "wants TARGET X Y Z TOLERANCE"},
+        {"expect visible /Bus 1 2", "too many arguments"},
+    };
+    for (auto& c : cases) {
+        SetUp();
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), 1);
+        EXPECT_NE(failure.find(c.expected), std::string::npos) << failure;
+    }
+}
+
+TEST_F(DriveScriptTest, DrivingWithoutARoadOrABusFails) {
+    engine->find("/Road")->setActive(false);
+    EXPECT_EQ(run("drive autopilot"), 1);
+    EXPECT_NE(failure.find("no drive path is shown"), std::string::npos) << failure;
+    engine->find("/Bus")->setActive(false);
+    EXPECT_EQ(run("drive autopilot"), 1);
+    EXPECT_NE(failure.find("no vehicle is being driven"), std::string::npos) << failure;
+}
+
+// Every level of the real gameplay scene: past the intro, the route confirmed, the autopilot
+// reaches the end of that level's road on the level's ground.
+TEST(DriveLevels, TheAutopilotDrivesEachLevelToTheEndOfItsRoad) {
+    struct End {
+        int level;
+        const char* at;  // "X * Z" of the path's last point
+    };
+    const End ends[] = {{0, "80 * 38"}, {1, "2 * 100"}, {2, "-80 * 42"}, {3, "2 * 110"}, {4, "90 * 38"}};
+    for (const End& e : ends) {
+        SCOPED_TRACE("level " + std::to_string(e.level + 1));
+        registerGameComponents();
+        resetProcessState();
+        ads::resetForTests();
+        MainMenu::levelNo = e.level;
+        VehicleSelection::_index = 1;
+        Engine engine(EngineOptions{WF_CONTENT_DIR});
+        ASSERT_TRUE(engine.scenes().loadNow("GamePlay"));
+        ScriptRunner r(engine);
+        std::ostringstream out;
+        r.setOutput(out);
+        std::string err;
+        std::string script = std::string("frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\n") +
+                             "wait 1.5\ncall gamePlay.ok\ndrive autopilot\nwait 45\n" +
+                             "expect position /Players/Bus1 " + e.at + " 2\n" + "drive off\n";
+        ASSERT_TRUE(r.loadText(script, "levels.wfs", err)) << err;
+        EXPECT_EQ(r.run(), 0) << r.failure();
+    }
+}
+
+}  // namespace
+}  // namespace wf
