@@ -131,8 +131,17 @@ int main(int argc, char** argv) {
     if (options->command == "prefs") return printPrefs(*options);
 
     if (options->demo) {
-        std::fprintf(stderr, "wayfare: the autopilot demo is not available in this build yet\n");
-        return 2;
+        // The demo is a scenario like any other: the autopilot drives the levels one by one,
+        // in the window, or headless with --headless.
+        if (!options->script.empty()) {
+            std::fprintf(stderr, "wayfare: --demo runs its own scenario; leave out --script\n");
+            return 2;
+        }
+        std::filesystem::path content = options->contentDir.empty()
+                                            ? GameApp::defaultContentDir()
+                                            : std::filesystem::path(options->contentDir);
+        options->script = (content / "demo" / "autopilot.wfs").string();
+        options->scene = "GamePlay";
     }
 
     GameApp app(*options);

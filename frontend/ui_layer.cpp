@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <vector>
 
 #include <imgui.h>
 #include <stb/stb_image.h>
@@ -11,12 +13,60 @@
 #include "frontend/gl.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/audio/audio.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/store/pref_store.h"
 #include "platform/ui/ui.h"
 
 namespace wf {
 
 namespace {
+
+// Splits text into the lines it shows as: at its own line breaks, and wrapped at `wrap` pixels.
+std::vector<std::pair<const char*, const char*>> layoutLines(ImFont* font, float size, float wrap,
+                                                              const std::string& text) {
+    std::vector<std::pair<const char*, const char*>> out;
+    const char* p = text.c_str();
+    const char* end = p + text.size();
+    float scale = size / font->FontSize;
+    while (true) {
+        const char* eol = p;
+        while (eol < end && *eol != '\n') ++eol;
+        const char* q = p;
+        do {
+            const char* cut = wrap > 0 ? font->CalcWordWrapPositionA(scale, q, eol, wrap) : eol;
+            if (cut <= q) cut = std::min(eol, q + 1);  // a word wider than the line
+            const char* e = cut;
+            while (e > q && e[-1] == ' ') --e;
+            out.push_back({q, e});
+            q = cut;
+            while (q < eol && *q == ' ') ++q;
+        } while (q < eol);
+        if (eol >= end) break;
+        p = eol + 1;
+    }
+    return out;
+}
+
+ImVec2 textSize(ImFont* font, float size, float wrap, const std::string& text) {
+    auto lines = layoutLines(font, size, wrap, text);
+    float w = 0;
+    for (auto& [a, b] : lines) w = std::max(w, font->CalcTextSizeA(size, FLT_MAX, 0, a, b).x);
+    return ImVec2(w, size * float(lines.size()));
+}
+
+// Text in a rect, centred vertically, each line aligned left, centre or right.
+void drawText(ImDrawList* dl, ImFont* font, float size, float x, float y, float w, float h,
+              const std::string& align, const std::string& text, ImU32 color, float wrap) {
+    auto lines = layoutLines(font, size, wrap, text);
+    float ly = y + (h - size * float(lines.size())) / 2;
+    for (auto& [a, b] : lines) {
+        float lw = font->CalcTextSizeA(size, FLT_MAX, 0, a, b).x;
+        float lx = align == "right" ? x + w - lw : align == "left" ? x : x + (w - lw) / 2;
+        dl->AddText(font, size, ImVec2(lx, ly), color, a, b);
+        ly += size;
+    }
+}
 
 ImU32 col(Color c, float tint = 1, float alpha = 1) {
     auto ch = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
@@ -93,6 +143,7 @@ void UiLayer::draw(Engine& engine, int width, int height) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     ImFont* font = ImGui::GetFont();
 
+    std::set<std::string> shown;  // texts on screen, so a caption does not repeat one
     engine.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         auto* rt = o.get<RectTransform>();
@@ -198,29 +249,35 @@ void UiLayer::draw(Engine& engine, int width, int height) {
 
         if (auto* t = o.get<Text>(); t && t->enabled() && !t->text.empty()) {
             float size = std::max(1.0f, t->fontSize * sy_);
-            // Left-aligned text wraps in its rect; centred and right text keeps its lines.
-            float wrap = t->alignment == "left" ? r.w : FLT_MAX;
-            const char* s = t->text.c_str();
-            ImVec2 total = font->CalcTextSizeA(size, FLT_MAX, wrap, s);
-            float y = r.y + (r.h - total.y) / 2;
-            ImU32 c = col(t->color, 1, alpha);
-            if (t->alignment == "left") {
-                dl->AddText(font, size, ImVec2(r.x, y), c, s, nullptr, wrap);
-            } else {
-                const char* line = s;
-                while (true) {
-                    const char* end = line;
-                    while (*end && *end != '\n') ++end;
-                    ImVec2 ls = font->CalcTextSizeA(size, FLT_MAX, 0, line, end);
-                    float x = t->alignment == "right" ? r.x + r.w - ls.x : r.x + (r.w - ls.x) / 2;
-                    dl->AddText(font, size, ImVec2(x, y), c, line, end);
-                    y += size;
-                    if (!*end) break;
-                    line = end + 1;
-                }
-            }
+            // Every text wraps at its rect's width and keeps its own line breaks.
+            drawText(dl, font, size, r.x, r.y, r.w, r.h, t->alignment, t->text,
+                     col(t->color, 1, alpha), r.w);
+            shown.insert(t->text);
         }
     });
+
+    // Captions of what is being said, unless the scene already shows the same words.
+    if (engine.prefs().getInt(kSubtitlesKey, 1) != 0) {
+        std::vector<const std::string*> lines;
+        engine.forEachObject([&](SceneObject& o) {
+            if (!o.activeInHierarchy()) return;
+            for (auto& c : o.components())
+                if (auto* a = dynamic_cast<AudioSource*>(c.get());
+                    a && a->isPlaying() && !a->subtitle.empty() && !shown.count(a->subtitle))
+                    lines.push_back(&a->subtitle);
+        });
+        if (!lines.empty()) {
+            std::string said;
+            for (auto* l : lines) said += (said.empty() ? "" : "\n") + *l;
+            float size = 26 * sy_;
+            float bw = 1000 * sx_, x = (float(width) - bw) / 2;
+            ImVec2 total = textSize(font, size, bw - 40 * sx_, said);
+            float bh = total.y + 24 * sy_, y = float(height) - 40 * sy_ - bh;
+            dl->AddRectFilled(ImVec2(x, y), ImVec2(x + bw, y + bh), IM_COL32(10, 12, 18, 190), 8 * sy_);
+            drawText(dl, font, size, x + 20 * sx_, y, bw - 40 * sx_, bh, "center", said,
+                     IM_COL32(255, 255, 255, 255), bw - 40 * sx_);
+        }
+    }
 
     // A background load shows its progress whatever the scene's own loading screen does.
     if (std::optional<float> p = engine.scenes().backgroundProgress()) {

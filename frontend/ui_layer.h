@@ -37,6 +37,9 @@ public:
     // Deletes the sprites' GL textures; call while the context is current.
     void releaseTextures();
 
+    // Saved key: 0 hides the captions of voices, anything else (or none) shows them.
+    static constexpr const char* kSubtitlesKey = "Subtitles";
+
     static constexpr float kCanvasWidth = 1280;
     static constexpr float kCanvasHeight = 720;
 

@@ -210,7 +210,9 @@ SOUNDS = [
 
 
 def sounds():
-    kids = [obj("Sound%02d_%s" % (i, n), comp("AudioSource", clip="sounds/" + f, loop=loop))
+    # Voices carry their words, so that any screen can caption them.
+    kids = [obj("Sound%02d_%s" % (i, n), comp("AudioSource", clip="sounds/" + f, loop=loop,
+                                              **({"subtitle": CAPTIONS[f[:-4]]} if f[:-4] in CAPTIONS else {})))
             for i, (n, f, loop) in enumerate(SOUNDS)]
     kids.append(obj("EngineStart", comp("AudioSource", clip="sounds/engine_start.wav")))
     return obj("Audio", children=kids)

@@ -65,9 +65,11 @@ public:
     bool loop = false;
     float volume = 1;
     bool playOnAwake = false;
+    std::string subtitle;  // the words of the clip, shown as a caption while it plays
     static void describe(Describe<AudioSource>& d) {
         d.field("clip", &AudioSource::clip).field("loop", &AudioSource::loop);
         d.field("volume", &AudioSource::volume).field("playOnAwake", &AudioSource::playOnAwake);
+        d.field("subtitle", &AudioSource::subtitle);
     }
 
     void play();     // from the start

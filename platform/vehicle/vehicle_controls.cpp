@@ -73,8 +73,8 @@ void VehicleControls::useSteeringWheel() {
 }
 
 Vehicle::ControlMode VehicleControls::mode() const {
-    if (auto m = preferredMode(const_cast<VehicleControls*>(this)->engine())) return *m;
-    if (Vehicle* v = Vehicle::active(const_cast<VehicleControls*>(this)->engine())) return v->mode();
+    if (auto m = preferredMode(engine())) return *m;
+    if (Vehicle* v = Vehicle::active(engine())) return v->mode();
     return Vehicle::ControlMode::TouchButtons;
 }
 

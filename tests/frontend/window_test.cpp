@@ -80,6 +80,18 @@ struct Shot {
             }
         return all ? double(hits) / double(all) : 0;
     }
+    // Share of the pixels in a box (fractions of the image) for which `pred(r, g, b)` holds.
+    template <class Pred>
+    double shareWhere(Pred pred, double x0, double y0, double x1, double y1) const {
+        long hits = 0, all = 0;
+        for (int y = int(y0 * h); y < int(y1 * h); ++y)
+            for (int x = int(x0 * w); x < int(x1 * w); ++x) {
+                const unsigned char* p = at(x, y);
+                ++all;
+                if (pred(int(p[0]), int(p[1]), int(p[2]))) ++hits;
+            }
+        return all ? double(hits) / double(all) : 0;
+    }
     // Share of sky-like pixels: blue clearly above red, and bright.
     double skyShare(double y0, double y1) const {
         long hits = 0, all = 0;
@@ -167,6 +179,71 @@ TEST(Window, MouseTapOnAButtonReachesItsHandler) {
     ASSERT_TRUE(s.load(dir / "after.png"));
     EXPECT_LT(s.share(255, 230, 0, 440 / 1280.0, 300 / 720.0, 840 / 1280.0, 420 / 720.0), 0.01)
         << "the banner is gone from the screen too";
+}
+
+// The game's own content, from its first run (no saved company yet).
+const std::string kGame = "--content '" + std::string(WF_TEST_DIR) + "/../content'";
+
+bool whiteish(int r, int g, int b) { return r > 225 && g > 225 && b > 225; }
+bool saturated(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}) > 80; }
+
+TEST(Window, MenuShowsItsPanelsAndASkipLeadsToTheButtons) {
+    fs::path dir = scratch("menu");
+    fs::path script = dir / "menu.wfs";
+    std::ofstream(script) << "frames 10\n"
+                             "screenshot " + (dir / "first.png").string() + "\n"
+                             "tap 1150 665\n"  // Skip: no company now, a name later
+                             "frames 5\n"
+                             "screenshot " + (dir / "menu.png").string() + "\n";
+    Outcome r = runWindowed(dir, kGame + " --scene MainMenu --script '" + script.string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot first, menu;
+    ASSERT_TRUE(first.load(dir / "first.png"));
+    ASSERT_TRUE(menu.load(dir / "menu.png"));
+    // A dark blue backdrop down the left side, where no panel sits.
+    auto dark = [](int r, int g, int b) { return b >= r && std::max({r, g, b}) < 100; };
+    EXPECT_GT(first.shareWhere(dark, 0, 0.3, 0.2, 0.7), 0.95);
+    // The two light input fields in the middle, with placeholders on them.
+    double fields = first.shareWhere(whiteish, 0.3, 0.15, 0.7, 0.4);
+    EXPECT_GT(fields, 0.15);
+    // The four coloured avatars: yellow, red, blue and green faces.
+    EXPECT_GT(first.share(240, 195, 50, 0, 0, 1, 1, 40), 0.002);
+    EXPECT_GT(first.share(220, 70, 45, 0, 0, 1, 1, 40), 0.002);
+    EXPECT_GT(first.share(45, 110, 220, 0, 0, 1, 1, 40), 0.002);
+    EXPECT_GT(first.share(55, 165, 85, 0, 0, 1, 1, 40), 0.002);
+    // After the tap the fields are gone and the menu's coloured buttons fill the middle.
+    EXPECT_LT(menu.shareWhere(whiteish, 0.3, 0.15, 0.7, 0.4), fields / 4);
+    EXPECT_GT(menu.shareWhere(saturated, 0.38, 0.3, 0.62, 0.85), 0.4);
+    EXPECT_GT(menu.shareWhere(dark, 0, 0.3, 0.2, 0.7), 0.9);
+}
+
+TEST(Window, DrivingFrameShowsSkyRoadGroundBusAndUi) {
+    fs::path dir = scratch("drive");
+    fs::path script = dir / "drive.wfs";
+    std::ofstream(script) << "frames 10\n"
+                             "key engine down\nframes 2\nkey engine up\n"
+                             "key throttle down\nframes 60\n"
+                             "screenshot " + (dir / "shot.png").string() + "\n";
+    Outcome r = runWindowed(dir, kGame + " --scene GamePlay --script '" + script.string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot s;
+    ASSERT_TRUE(s.load(dir / "shot.png"));
+    EXPECT_GT(s.skyShare(0, 0.15), 0.9) << "sky over the top of the frame";
+    EXPECT_LT(s.skyShare(0.6, 1.0), 0.01) << "no sky under the horizon";
+    auto asphalt = [](int r, int g, int b) {
+        return std::abs(r - g) < 14 && std::abs(g - b) < 16 && r > 45 && r < 120;
+    };
+    auto grass = [](int r, int g, int b) { return g > r + 25 && g > b + 25; };
+    auto yellow = [](int r, int g, int b) { return r > 170 && g > 130 && b < 90 && r > b + 100; };
+    EXPECT_GT(s.shareWhere(asphalt, 0, 0.45, 1, 0.85), 0.15) << "the road";
+    EXPECT_GT(s.shareWhere(grass, 0, 0.3, 1, 0.85), 0.1) << "the ground beside it";
+    EXPECT_GT(s.shareWhere(yellow, 0, 0.2, 1, 0.8), 0.005) << "the bus";
+    // UI over the world: some light text in the lower part of the screen, drawn at full size.
+    double text = s.shareWhere(whiteish, 0, 0.8, 1, 1);
+    EXPECT_GT(text, 0.0005);
+    EXPECT_LT(text, 0.2);
 }
 
 TEST(Window, WithoutADisplayItSaysHowToRunHeadless) {
