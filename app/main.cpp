@@ -63,6 +63,7 @@ void addWindowCommands(ScriptRunner& runner, Window& window) {
 int runWindow(GameApp& app, const Options& o) {
     WindowOptions wo;
     wo.renderScale = o.renderScale;
+    wo.inspector = o.inspector;
     long long frames = o.frames;
     if (frames < 0 && !o.screenshot.empty()) frames = 60;
     // Counted runs are measurements: every frame steps the game once and waits for the GPU.

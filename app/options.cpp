@@ -26,6 +26,7 @@ const char* usageText() {
            "  --frames N           stop after N frames\n"
            "  --screenshot FILE    window: save the last frame as PNG (after --frames N, default 60)\n"
            "  --render-scale X     window: draw the 3D world at X (0.25..1) of the window size\n"
+           "  --inspector          window: open with the debug inspector (F12) showing\n"
            "  --demo               the autopilot drives the levels\n"
            "  --verbose            print info lines of the log as well\n";
 }
@@ -78,6 +79,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--inspector") {
+            o.inspector = true;
         } else if (a == "--render-scale") {
             if (!value(v)) return std::nullopt;
             char* end = nullptr;

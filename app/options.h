@@ -25,6 +25,7 @@ struct Options {
     bool verbose = false;
     std::string screenshot;    // window: write a PNG of the last frame here, then exit
     float renderScale = 0.75f; // window: share of the window the 3D pass is drawn at
+    bool inspector = false;    // window: the debug inspector is open from the start
 };
 
 // Parses argv; on a bad option returns nullopt and sets `error` to one line saying why.

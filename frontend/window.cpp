@@ -22,6 +22,7 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/store/pref_store.h"
 
 namespace wf {
 
@@ -29,6 +30,63 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 5;  // past this a slow machine runs slow rather than stalling
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+void treeNode(SceneObject& o) {
+    ImGuiTreeNodeFlags flags = o.childCount() == 0 ? ImGuiTreeNodeFlags_Leaf : 0;
+    if (!o.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(140, 140, 140, 255));
+    bool open = ImGui::TreeNodeEx(static_cast<void*>(&o), flags, "%s", o.name().c_str());
+    if (!o.activeInHierarchy()) ImGui::PopStyleColor();
+    if (ImGui::IsItemHovered()) {
+        std::string kinds;
+        for (auto& c : o.components()) kinds += (kinds.empty() ? "" : ", ") + c->typeName();
+        Vec3 p = o.position();
+        ImGui::SetTooltip("%s\n(%.2f, %.2f, %.2f)\n%s", o.path().c_str(), double(p.x), double(p.y),
+                          double(p.z), kinds.empty() ? "no components" : kinds.c_str());
+    }
+    if (!open) return;
+    for (auto& child : o.children())
+        if (!child->destroyed()) treeNode(*child);
+    ImGui::TreePop();
+}
+
+// F12: what the game is doing right now, for whoever is chasing a bug.
+void drawInspector(Engine& engine, bool& open) {
+    ImGui::SetNextWindowPos(ImVec2(40, 40), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(ImVec2(620, 640), ImGuiCond_FirstUseEver);
+    if (!ImGui::Begin("Inspector", &open)) {
+        ImGui::End();
+        return;
+    }
+    ImGui::SetWindowFontScale(0.6f);
+    GameClock& clock = engine.clock();
+    ImGui::Text("scene %s, game time %.2f s, real time %.2f s",
+                engine.scenes().activeScene().c_str(), clock.time(), clock.realTime());
+    float scale = float(clock.timeScale());
+    if (ImGui::SliderFloat("time scale", &scale, 0.0f, 4.0f, "%.2f")) clock.setTimeScale(scale);
+    if (ImGui::CollapsingHeader("Scene", ImGuiTreeNodeFlags_DefaultOpen))
+        for (SceneObject* root : engine.roots()) treeNode(*root);
+    if (ImGui::CollapsingHeader("Running sequences", ImGuiTreeNodeFlags_DefaultOpen)) {
+        auto running = engine.scheduler().running();
+        if (running.empty()) ImGui::TextDisabled("none");
+        for (auto& r : running)
+            ImGui::BulletText("%s on %s", r.name.c_str(),
+                              r.owner ? r.owner->object().path().c_str() : "(engine)");
+    }
+    if (ImGui::CollapsingHeader("Saved keys", ImGuiTreeNodeFlags_DefaultOpen)) {
+        auto entries = engine.prefs().entries();
+        if (entries.empty()) ImGui::TextDisabled("none");
+        for (auto& e : entries) {
+            switch (e.type) {
+            case PrefType::Int: ImGui::BulletText("%s = %lld", e.key.c_str(), e.intValue); break;
+            case PrefType::Float: ImGui::BulletText("%s = %g", e.key.c_str(), e.floatValue); break;
+            case PrefType::String:
+                ImGui::BulletText("%s = \"%s\"", e.key.c_str(), e.stringValue.c_str());
+                break;
+            }
+        }
+    }
+    ImGui::End();
+}
+
 }  // namespace
 
 double FrameTimes::percentile(double p) const {
@@ -56,6 +114,7 @@ struct Window::Impl {
     std::unique_ptr<UiLayer> ui;
     bool open = true;
     bool overlay = false;
+    bool inspector = false;
     bool fullscreen = false;
     int quality = -2;  // the level last applied to the renderer
     double accumulator = 0;
@@ -90,6 +149,7 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     impl->engine = &engine;
     impl->step = std::move(simStep);
     impl->options = options;
+    impl->inspector = options.inspector;
 
     // Without any display SDL may still find a console or offscreen driver and run a window
     // nobody sees; say so instead, unless a driver was asked for by name.
@@ -149,6 +209,10 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     std::unique_ptr<Window> w(new Window(std::move(impl)));
     SDL_GL_GetDrawableSize(w->impl_->window, &w->w_, &w->h_);
     engine.device().setScreenSize(w->w_, w->h_);
+    // Software GL builds its shader code on first use; one untimed draw here keeps that out of
+    // the first frame the player (or a measurement) sees.
+    w->draw();
+    glFinish();
     Log::info("window " + std::to_string(w->w_) + "x" + std::to_string(w->h_) + " on " +
                   w->glRenderer(),
               "frontend");
@@ -234,6 +298,10 @@ void Window::handleEvents() {
                 m.overlay = !m.overlay;
                 break;
             }
+            if (down && k == SDLK_F12) {
+                m.inspector = !m.inspector;
+                break;
+            }
             if (m.ui->editing()) {
                 if (down && k == SDLK_BACKSPACE) m.ui->backspace();
                 if (down && (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE))
@@ -312,6 +380,7 @@ void Window::draw() {
         ImGui::Text("scene %s", m.engine->scenes().activeScene().c_str());
         ImGui::End();
     }
+    if (m.inspector) drawInspector(*m.engine, m.inspector);
     ImGui::Render();
     glViewport(0, 0, w_, h_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -22,6 +22,7 @@ struct WindowOptions {
     bool lockstep = false;
     // Waits for the GPU at the end of each frame so frame times are true (software GL).
     bool finishFrames = false;
+    bool inspector = false;  // the F12 inspector starts open
 };
 
 struct FrameTimes {

@@ -2,8 +2,6 @@
 // button calls it): touch buttons or the steering wheel, saved as "MobileControl".
 #pragma once
 
-#include <optional>
-
 #include "platform/core/behaviour.h"
 #include "platform/vehicle/vehicle.h"
 
@@ -20,14 +18,12 @@ public:
     void TButtons();  // "MobileControl" = 0, touch-screen mode
     void Steering();  // "MobileControl" = 1, steering-wheel mode
 
-    // Shared with MainMenu's Touch and Steering.
+    // Shared with MainMenu's Touch and Steering. The choice is the vehicle package's game-wide
+    // control mode: it holds for every bus driven afterwards, across scene changes, and the bus
+    // being driven switches at once.
     static void chooseTouch(Engine& e);
     static void chooseSteering(Engine& e);
-
-    // The mode chosen for the whole game on this engine, if any: it holds for every bus driven
-    // afterwards, across scene changes. The bus being driven switches at once.
-    static void setGameMode(Engine& e, Vehicle::ControlMode mode);
-    static std::optional<Vehicle::ControlMode> gameMode(Engine& e);
+    static void choose(Engine& e, Vehicle::ControlMode mode);
 
     void start() override;
 };

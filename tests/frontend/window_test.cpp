@@ -11,6 +11,9 @@
 #include <vector>
 
 #include <stb/stb_image.h>
+#include <cstdint>
+
+#include "platform/store/pref_store.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -244,6 +247,70 @@ TEST(Window, DrivingFrameShowsSkyRoadGroundBusAndUi) {
     double text = s.shareWhere(whiteish, 0, 0.8, 1, 1);
     EXPECT_GT(text, 0.0005);
     EXPECT_LT(text, 0.2);
+}
+
+// A scene with one voice playing on awake (two seconds of quiet 8-bit WAV) and its words.
+fs::path writeVoiceScene(const fs::path& dir) {
+    fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    fs::create_directories(content / "sounds");
+    std::ofstream(content / "scenes" / "scenes.json") << R"({ "scenes": ["Voice"] })";
+    std::ofstream(content / "scenes" / "Voice.json") << R"({ "scene": "Voice", "objects": [
+  { "name": "Main Camera", "position": [0, 2, -5], "components": [ { "type": "Camera" } ] },
+  { "name": "Ground", "components": [
+      { "type": "Renderer", "shape": "plane", "size": [200, 1, 200], "color": [0.3, 0.55, 0.25] } ] },
+  { "name": "Voice", "components": [ { "type": "AudioSource", "clip": "sounds/voice.wav",
+      "playOnAwake": true, "subtitle": "Mind the gap between the bus and the kerb." } ] }
+] })";
+    const std::uint32_t rate = 8000, n = rate * 2;
+    std::ofstream wav(content / "sounds" / "voice.wav", std::ios::binary);
+    auto u32 = [&](std::uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](std::uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+    wav.write("RIFF", 4);
+    u32(36 + n);
+    wav.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate);
+    u16(1);
+    u16(8);
+    wav.write("data", 4);
+    u32(n);
+    std::string quiet(n, char(128));
+    wav.write(quiet.data(), std::streamsize(n));
+    return content;
+}
+
+TEST(Window, APlayingVoiceIsCaptionedUnlessCaptionsAreOff) {
+    fs::path dir = scratch("subtitles");
+    fs::path content = writeVoiceScene(dir);
+    auto shoot = [&](const std::string& name) {
+        return runWindowed(dir, "--content '" + content.string() + "' --frames 10 --screenshot '" +
+                                    (dir / name).string() + "'");
+    };
+    Outcome on = shoot("on.png");
+    SKIP_WITHOUT_GL(on);
+    ASSERT_EQ(on.rc, 0) << on.err;
+    {
+        auto prefs = wf::PrefStore::open(dir / "data" / wf::PrefStore::kFileName);
+        ASSERT_TRUE(prefs->setInt("Subtitles", 0));
+        ASSERT_TRUE(prefs->save());
+    }
+    Outcome off = shoot("off.png");
+    ASSERT_EQ(off.rc, 0) << off.err;
+    Shot a, b;
+    ASSERT_TRUE(a.load(dir / "on.png"));
+    ASSERT_TRUE(b.load(dir / "off.png"));
+    // The caption: white words on a dark box low in the middle of the screen.
+    double words = a.shareWhere(whiteish, 0.1, 0.8, 0.9, 0.97);
+    EXPECT_GT(words, 0.005);
+    EXPECT_LT(words, 0.2);
+    auto dark = [](int r, int g, int bl) { return std::max({r, g, bl}) < 60; };
+    EXPECT_GT(a.shareWhere(dark, 0.12, 0.88, 0.28, 0.93), 0.8);
+    EXPECT_LT(b.shareWhere(whiteish, 0.1, 0.8, 0.9, 0.97), 0.0005);
+    EXPECT_LT(b.shareWhere(dark, 0.12, 0.88, 0.28, 0.93), 0.05);
 }
 
 TEST(Window, WithoutADisplayItSaysHowToRunHeadless) {

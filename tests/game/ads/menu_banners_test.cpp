@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "game/ads/ad_access.h"
+#include "game/level/saved_keys.h"
 #include "game/menu/main_menu.h"
+#include "platform/ui/ui.h"
 #include "tests/game/menu/menu_fixture.h"
 
 namespace wf {
@@ -91,6 +93,38 @@ TEST_F(MenuBanners, OnceTheManagerIsGoneNothingIsCalled) {
     m.start();  // a menu start without a manager still runs the rest
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(w.comp<Text>("/M/S0").text, "0$");
+}
+
+// The shipped menu: the exit button asks with the rectangle banner up, staying takes it down.
+TEST(MenuBannersInTheMenuScene, TheExitQuestionShowsTheRectangleBanner) {
+    ads::resetForTests();
+    registerGameComponents();
+    Calls calls;
+    Engine e(EngineOptions{WF_CONTENT_DIR});
+    e.prefs().setString(keys::UserName, "Ada");
+    e.prefs().setString(keys::CompanyName, "Ada Coaches");
+    e.prefs().setInt(keys::SelectedIndex, 0);
+    SceneObject& adsObj = e.createObject("Ads");
+    e.keepAlive(adsObj);
+    adsObj.add<RecordingAds>().log = &calls;
+    ASSERT_TRUE(e.scenes().loadNow("MainMenu"));
+    e.frame();
+    EXPECT_EQ(calls, (Calls{"topLeft", "topRight"}));
+    auto click = [&](const char* path) {
+        SceneObject* o = e.find(path);
+        Button* b = o ? o->get<Button>() : nullptr;
+        return b && b->click();
+    };
+    calls.clear();
+    ASSERT_TRUE(click("/Canvas/MainMenuPanel/Quit"));
+    EXPECT_EQ(calls, (Calls{"topLeft", "topRight", "rectBottomLeft"}));
+    EXPECT_TRUE(e.find("/Canvas/ExitPanel")->activeSelf());
+    calls.clear();
+    ASSERT_TRUE(click("/Canvas/ExitPanel/No"));
+    EXPECT_EQ(calls, (Calls{"topLeft", "topRight", "hideBottomLeft"}));
+    EXPECT_FALSE(e.find("/Canvas/ExitPanel")->activeSelf());
+    EXPECT_TRUE(e.find("/Canvas/MainMenuPanel")->activeSelf());
+    ads::resetForTests();
 }
 
 }  // namespace

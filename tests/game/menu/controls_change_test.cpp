@@ -3,6 +3,7 @@
 #include "game/menu/controls_change.h"
 
 #include "game/level/saved_keys.h"
+#include "platform/vehicle/vehicle_controls.h"
 #include "tests/game/menu/menu_fixture.h"
 
 namespace wf {
@@ -36,7 +37,7 @@ TEST(ControlsChange, EachChoiceSavesHoldsAndSwitchesTheDrivenBus) {
     for (const Case& k : cases) {
         (c.*k.handler)();
         EXPECT_EQ(w.prefs().getInt(keys::MobileControl, -1), k.saved);
-        EXPECT_EQ(controlsChange::gameMode(*w.engine), k.mode);
+        EXPECT_EQ(VehicleControls::preferredMode(*w.engine), k.mode);
         EXPECT_EQ(bus.mode(), k.mode);
     }
 }
@@ -44,13 +45,13 @@ TEST(ControlsChange, EachChoiceSavesHoldsAndSwitchesTheDrivenBus) {
 TEST(ControlsChange, AChoiceWithNoBusIsHeldForLater) {
     testing::MenuWorld w;
     w.start(R"([{"name": "Dash", "components": [{"type": "controlsChange"}]}])", kBase);
-    EXPECT_FALSE(controlsChange::gameMode(*w.engine).has_value());
+    EXPECT_FALSE(VehicleControls::preferredMode(*w.engine).has_value());
     controlsChange::chooseSteering(*w.engine);
-    EXPECT_EQ(controlsChange::gameMode(*w.engine), Vehicle::ControlMode::SteeringWheel);
+    EXPECT_EQ(VehicleControls::preferredMode(*w.engine), Vehicle::ControlMode::SteeringWheel);
     // A scene change keeps it.
     ASSERT_TRUE(w.engine->scenes().loadNow("GamePlay"));
     w.frames(1);
-    EXPECT_EQ(controlsChange::gameMode(*w.engine), Vehicle::ControlMode::SteeringWheel);
+    EXPECT_EQ(VehicleControls::preferredMode(*w.engine), Vehicle::ControlMode::SteeringWheel);
 }
 
 }  // namespace

@@ -2,9 +2,11 @@
 #include "game/menu/main_menu.h"
 
 #include "game/level/game_play.h"
+#include "game/level/process_state.h"
 #include "game/level/saved_keys.h"
 #include "game/menu/controls_change.h"
 #include "platform/anim/animator.h"
+#include "platform/vehicle/vehicle_controls.h"
 #include "tests/game/menu/menu_fixture.h"
 
 namespace wf {
@@ -123,13 +125,13 @@ TEST(MainMenu, HandlersSetWeatherVolumeControlsPanelsAndLinks) {
     m.SoundControl();
     EXPECT_FLOAT_EQ(m.Sound->volume, 0.75f);
 
-    EXPECT_FALSE(controlsChange::gameMode(*w.engine).has_value()) << "no choice until one is made";
+    EXPECT_FALSE(VehicleControls::preferredMode(*w.engine).has_value()) << "no choice until one is made";
     m.Steering();
     EXPECT_EQ(w.prefs().getInt(keys::MobileControl, -1), 1);
-    EXPECT_EQ(controlsChange::gameMode(*w.engine), Vehicle::ControlMode::SteeringWheel);
+    EXPECT_EQ(VehicleControls::preferredMode(*w.engine), Vehicle::ControlMode::SteeringWheel);
     m.Touch();
     EXPECT_EQ(w.prefs().getInt(keys::MobileControl, -1), 0);
-    EXPECT_EQ(controlsChange::gameMode(*w.engine), Vehicle::ControlMode::TouchButtons);
+    EXPECT_EQ(VehicleControls::preferredMode(*w.engine), Vehicle::ControlMode::TouchButtons);
 
     m.mainback();
     EXPECT_TRUE(w.obj("/M/Exit").activeSelf());
@@ -179,6 +181,31 @@ TEST(MainMenu, TheGarageStopsTheAttentionPulseAndLeavingItRestartsIt) {
         (m.*s.handler)();
         EXPECT_NEAR(shineFrames(s.state), s.shine, s.shine ? 2 : 0) << s.state;
     }
+}
+
+// The shipped menu's garage button carries the pulse under the parameter the menu sets.
+TEST(MainMenu, TheShippedGarageButtonPulsesUntilTheGarageOpens) {
+    registerGameComponents();
+    resetProcessState();
+    Engine e(EngineOptions{WF_CONTENT_DIR});
+    e.prefs().setString(keys::UserName, "Ada");
+    e.prefs().setString(keys::CompanyName, "Ada Coaches");
+    e.prefs().setInt(keys::SelectedIndex, 0);
+    ASSERT_TRUE(e.scenes().loadNow("MainMenu"));
+    e.frame();
+    SceneObject* button = e.find("/Canvas/MainMenuPanel/BusMode");
+    ASSERT_NE(button, nullptr);
+    auto* anim = button->get<Animator>();
+    ASSERT_NE(anim, nullptr);
+    auto* menu = e.findComponent<MainMenu>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(anim->state(), "Pulse");
+    menu->busMode();
+    e.frame();
+    EXPECT_EQ(anim->state(), "Still");
+    menu->MainNext();
+    e.frame();
+    EXPECT_EQ(anim->state(), "Pulse");
 }
 
 TEST(MainMenu, ReturningAfterTheLastLevelShowsTheMainPanel) {
