@@ -192,7 +192,8 @@ TEST(MainMenu, TheShippedGarageButtonPulsesUntilTheGarageOpens) {
     e.prefs().setString(keys::CompanyName, "Ada Coaches");
     e.prefs().setInt(keys::SelectedIndex, 0);
     ASSERT_TRUE(e.scenes().loadNow("MainMenu"));
-    e.frame();
+    e.frame();  // the starts: the profile shows the main panel
+    e.frame();  // the panel's first frame: the Animator's first clip
     SceneObject* button = e.find("/Canvas/MainMenuPanel/BusMode");
     ASSERT_NE(button, nullptr);
     auto* anim = button->get<Animator>();
