@@ -16,6 +16,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle.h"
+#include "tests/support/run_script.h"
 #include "tests/support/temp_dir.h"
 
 namespace wf {
@@ -43,16 +44,7 @@ protected:
     }
 
     int run(const std::string& text) {
-        ScriptRunner r(*engine, step);
-        r.setOutput(out);
-        std::string err;
-        if (!r.loadText(text, "d.wfs", err)) {
-            failure = err;
-            return 2;
-        }
-        int rc = r.run();
-        failure = r.failure();
-        return rc;
+        return testing::runScript(*engine, text, "d.wfs", out, failure, step);
     }
 
     testing::TempDir dir;

@@ -9,6 +9,7 @@
 #include "platform/register.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
+#include "tests/support/run_script.h"
 #include "tests/support/temp_dir.h"
 
 namespace wf {
@@ -54,16 +55,7 @@ protected:
 
     // Runs the scenario; returns the exit code, with the failure in `failure`.
     int run(const std::string& text) {
-        ScriptRunner r(*engine);
-        r.setOutput(out);
-        std::string err;
-        if (!r.loadText(text, "t.wfs", err)) {
-            failure = err;
-            return 2;
-        }
-        int rc = r.run();
-        failure = r.failure();
-        return rc;
+        return testing::runScript(*engine, text, "t.wfs", out, failure);
     }
 
     testing::TempDir dir;
