@@ -26,6 +26,9 @@
 #include "platform/render/camera.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/renderer.h"
+#include "platform/render/weather.h"
+#include "platform/ui/ui.h"
+#include "frontend/ui_layer.h"
 
 namespace wf {
 
@@ -33,14 +36,16 @@ RenderQuality RenderQuality::forLevel(int level, float defaultScale) {
     // Lowest to highest; a level of -1 keeps the window's own scale and the middle reach.
     static constexpr float kScale[] = {0.5f, 0.6f, 0.7f, 0.75f, 0.85f, 1.0f};
     static constexpr float kReach[] = {160, 220, 280, 340, 450, 600};
-    if (level < 0) return {defaultScale, 340};
+    static constexpr float kParticles[] = {0.25f, 0.4f, 0.55f, 0.7f, 0.85f, 1.0f};
+    if (level < 0) return {defaultScale, 340, 0.7f};
     int i = std::min(level, int(std::size(kScale)) - 1);
-    return {kScale[i], kReach[i]};
+    return {kScale[i], kReach[i], kParticles[i]};
 }
 
 namespace {
 
 constexpr int kShapeCount = 5;
+constexpr int kMaxParticles = 24000;
 
 struct Vertex {
     glm::vec3 pos, normal;
@@ -184,6 +189,41 @@ void main() {
 }
 )";
 
+// Weather: each particle is a fixed seed; where it is now follows from the time, wrapped into a
+// box around the eye but anchored in the world, so drops do not swim along with the camera.
+// A drop is a short streak (two vertices), a flake a point that sways as it falls.
+const char* kWeatherVS = R"(#version 330 core
+layout(location = 0) in vec4 aSeed;  // xyz in 0..1, w = 1 for the upper end of a streak
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec3 uArea;
+uniform float uTime;
+uniform float uSpeed;
+uniform float uStreak;
+uniform float uSnow;
+void main() {
+    vec3 q = aSeed.xyz * uArea;
+    q.y -= uTime * uSpeed;
+    if (uSnow > 0.5) {
+        float phase = aSeed.x * 40.0 + aSeed.z * 17.0;
+        q.x += 0.6 * sin(uTime * 0.9 + phase);
+        q.z += 0.6 * cos(uTime * 0.7 + phase);
+    }
+    // The box sits mostly above the eye: what falls below the ground is never seen.
+    vec3 centre = uEye + vec3(0.0, 0.3 * uArea.y, 0.0);
+    vec3 rel = mod(q - centre + 0.5 * uArea, uArea) - 0.5 * uArea;
+    vec3 world = centre + rel + vec3(0.0, aSeed.w * uStreak, 0.0);
+    gl_Position = uViewProj * vec4(world, 1.0);
+    gl_PointSize = clamp(60.0 / max(length(world - uEye), 0.5), 1.0, 6.0);
+}
+)";
+
+const char* kWeatherFS = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
 GLuint compile(GLenum type, const char* src, std::string& error) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &src, nullptr);
@@ -304,7 +344,13 @@ void splitInto(std::vector<WorldVertex>& out, const WorldVertex& a, const WorldV
 }  // namespace
 
 struct GlRenderer::Impl {
-    GLuint instanced = 0, merged = 0, sky = 0;
+    GLuint instanced = 0, merged = 0, sky = 0, weather = 0;
+    GLuint weatherVao = 0, weatherVbo = 0;
+    GLsizei weatherSeeds = 0;  // particles in the buffer (each two vertices)
+    struct WeatherUniforms {
+        GLint viewProj = -1, eye = -1, area = -1, time = -1, speed = -1, streak = -1, snow = -1,
+              color = -1;
+    } uWeather;
     GLuint vao[kShapeCount] = {}, vbo[kShapeCount] = {}, ibo[kShapeCount] = {};
     GLsizeiptr iboBytes[kShapeCount] = {};
     GLsizei vertexCount[kShapeCount] = {};
@@ -315,6 +361,22 @@ struct GlRenderer::Impl {
     GLuint fbo = 0, colorRb = 0, depthRb = 0;
     int fbW = 0, fbH = 0;
     std::vector<Instance> batch[kShapeCount];
+    // Renderers not merged this frame, for every view to cull on its own.
+    struct Moving {
+        int kind = 0;
+        Instance inst;
+        glm::vec3 centre{0};
+        float radius = 0;
+    };
+    std::vector<Moving> moving;
+    // A texture per panel camera, which the UI shows at the panel's rect.
+    struct PanelTarget {
+        GLuint fbo = 0, tex = 0, depth = 0;
+        int w = 0, h = 0;
+        unsigned seen = 0;
+    };
+    std::unordered_map<const Camera*, PanelTarget> panelTargets;
+    unsigned panelGeneration = 0;
     std::vector<std::pair<float, Instance>> sorted;
 
     struct Uniforms {
@@ -352,6 +414,9 @@ struct GlRenderer::Impl {
         glDeleteProgram(instanced);
         glDeleteProgram(merged);
         glDeleteProgram(sky);
+        glDeleteProgram(weather);
+        glDeleteVertexArrays(1, &weatherVao);
+        glDeleteBuffers(1, &weatherVbo);
         glDeleteVertexArrays(kShapeCount, vao);
         glDeleteBuffers(kShapeCount, vbo);
         glDeleteBuffers(kShapeCount, ibo);
@@ -360,6 +425,44 @@ struct GlRenderer::Impl {
         for (auto* set : {&small, &large})
             for (auto& [k, c] : *set) release(c);
         releaseTarget();
+        for (auto& [cam, t] : panelTargets) release(t);
+    }
+
+    static void release(PanelTarget& t) {
+        if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
+        if (t.tex) glDeleteTextures(1, &t.tex);
+        if (t.depth) glDeleteRenderbuffers(1, &t.depth);
+        t.fbo = t.tex = t.depth = 0;
+        t.w = t.h = 0;
+    }
+
+    bool ensurePanelTarget(PanelTarget& t, int w, int h) {
+        if (t.fbo && t.w == w && t.h == h) return true;
+        release(t);
+        glGenFramebuffers(1, &t.fbo);
+        glGenTextures(1, &t.tex);
+        glGenRenderbuffers(1, &t.depth);
+        glBindTexture(GL_TEXTURE_2D, t.tex);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.tex, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+        bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            release(t);
+            return false;
+        }
+        t.w = w;
+        t.h = h;
+        return true;
     }
 
     static void release(Chunk& c) {
@@ -577,6 +680,10 @@ void GlRenderer::setDrawDistance(float metres) {
     drawDistance_ = std::isfinite(metres) ? std::max(metres, 10.0f) : 600.0f;
 }
 
+void GlRenderer::setParticleShare(float share) {
+    particleShare_ = std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 1.0f;
+}
+
 bool GlRenderer::init(std::string& error) {
     auto impl = std::make_unique<Impl>();
     impl->instanced = program(kInstancedVS, kColorFS, error);
@@ -598,48 +705,100 @@ bool GlRenderer::init(std::string& error) {
     impl->uInstanced = Impl::uniforms(impl->instanced);
     impl->uMerged = Impl::uniforms(impl->merged);
     impl->uViewRotProj = glGetUniformLocation(impl->sky, "uViewRotProj");
+    impl->weather = program(kWeatherVS, kWeatherFS, error);
+    if (!impl->weather) return false;
+    {
+        Impl::WeatherUniforms& u = impl->uWeather;
+        GLuint p = impl->weather;
+        u.viewProj = glGetUniformLocation(p, "uViewProj");
+        u.eye = glGetUniformLocation(p, "uEye");
+        u.area = glGetUniformLocation(p, "uArea");
+        u.time = glGetUniformLocation(p, "uTime");
+        u.speed = glGetUniformLocation(p, "uSpeed");
+        u.streak = glGetUniformLocation(p, "uStreak");
+        u.snow = glGetUniformLocation(p, "uSnow");
+        u.color = glGetUniformLocation(p, "uColor");
+    }
+    // One buffer of seeds serves every weather: a scene uses the first n of them.
+    {
+        std::vector<glm::vec4> seeds;
+        seeds.reserve(size_t(kMaxParticles) * 2);
+        uint32_t state = 0x9e3779b9u;
+        auto next = [&] {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            return float(state >> 8) / float(1u << 24);
+        };
+        for (int i = 0; i < kMaxParticles; ++i) {
+            glm::vec3 p{next(), next(), next()};
+            seeds.push_back({p, 0});
+            seeds.push_back({p, 1});
+        }
+        glGenVertexArrays(1, &impl->weatherVao);
+        glGenBuffers(1, &impl->weatherVbo);
+        glBindVertexArray(impl->weatherVao);
+        glBindBuffer(GL_ARRAY_BUFFER, impl->weatherVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(seeds.size() * sizeof(glm::vec4)), seeds.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4), nullptr);
+        glBindVertexArray(0);
+        impl->weatherSeeds = kMaxParticles;
+    }
     impl_ = std::move(impl);
     return true;
 }
 
-void GlRenderer::render(Engine& engine, int width, int height) {
-    stats_ = {};
-    if (!impl_ || width <= 0 || height <= 0) return;
-    Impl& m = *impl_;
+struct GlRenderer::View {
+    glm::vec3 eye{0, 3, -10};
+    glm::mat4 view{1}, proj{1}, viewProj{1};
+    std::array<glm::vec4, 6> planes{};
+    float reach = 340;
+};
 
-    // --- the view ---
-    Camera* cam = Camera::active(engine);
-    glm::vec3 eye{0, 3, -10}, fwd{0, -0.15f, 1}, up{0, 1, 0};
+GlRenderer::View GlRenderer::viewThrough(const Camera* cam, float aspect, float drawDistance) {
+    View v;
+    glm::vec3 fwd{0, -0.15f, 1}, up{0, 1, 0};
     float fov = 60, nearClip = 0.3f, farClip = 1000;
     if (cam) {
-        SceneObject& o = cam->object();
+        const SceneObject& o = cam->object();
         Quat q = o.rotation();
-        eye = toGlm(o.position());
+        v.eye = toGlm(o.position());
         fwd = toGlm(q * Vec3{0, 0, 1});
         up = toGlm(q * Vec3{0, 1, 0});
         fov = std::clamp(cam->fieldOfView, 1.0f, 179.0f);
         nearClip = std::max(cam->nearClip, 0.01f);
         farClip = std::max(cam->farClip, nearClip + 0.1f);
     }
-    float reach = std::max(std::min(farClip, drawDistance_), nearClip + 0.1f);
+    v.reach = std::max(std::min(farClip, drawDistance), nearClip + 0.1f);
     // The scene's coordinates are left-handed (+z forward, +x right), so are these matrices.
-    glm::mat4 view = glm::lookAtLH(eye, eye + glm::normalize(fwd), up);
-    glm::mat4 proj = glm::perspectiveLH_NO(glm::radians(fov), float(width) / float(height),
-                                           nearClip, reach);
-    glm::mat4 viewProj = proj * view;
+    v.view = glm::lookAtLH(v.eye, v.eye + glm::normalize(fwd), up);
+    v.proj = glm::perspectiveLH_NO(glm::radians(fov), aspect, nearClip, v.reach);
+    v.viewProj = v.proj * v.view;
+    glm::mat4 t = glm::transpose(v.viewProj);
+    v.planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (auto& p : v.planes) p /= glm::length(glm::vec3(p));
+    return v;
+}
 
-    std::array<glm::vec4, 6> planes;
-    {
-        glm::mat4 t = glm::transpose(viewProj);
-        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-        for (auto& p : planes) p /= glm::length(glm::vec3(p));
-    }
+struct GlRenderer::Frame {
+    RenderSettings* look = nullptr;
+    Sky sky{};
+    glm::vec3 fogColor{0};
+};
 
-    // --- which renderers are fixed (merged) and which move (instanced, culled one by one) ---
+void GlRenderer::render(Engine& engine, int width, int height) {
+    stats_ = {};
+    panels_.clear();
+    if (!impl_ || width <= 0 || height <= 0) return;
+    Impl& m = *impl_;
+
+    // --- which renderers are fixed (merged) and which move (instanced, culled per view) ---
     ++m.generation;
     std::set<CellKey> dirty;
     bool wideDirty = false;
-    for (auto& b : m.batch) b.clear();
+    m.moving.clear();
     engine.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         for (auto& c : o.components()) {
@@ -684,16 +843,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
             t.kind = kind;
             t.radius = radius;
             t.seen = m.generation;
-            if (t.merged) continue;
-
-            bool visible = glm::length(centre - eye) - radius <= reach;
-            for (auto& p : planes)
-                if (visible && glm::dot(glm::vec3(p), centre) + p.w < -radius) visible = false;
-            if (!visible) {
-                ++stats_.instancesCulled;
-                continue;
-            }
-            m.batch[kind].push_back({model, color});
+            if (!t.merged) m.moving.push_back({kind, {model, color}, centre, radius});
         }
     });
     for (auto it = m.tracked.begin(); it != m.tracked.end();) {
@@ -708,8 +858,55 @@ void GlRenderer::render(Engine& engine, int width, int height) {
         it = m.tracked.erase(it);
     }
     if (!dirty.empty() || wideDirty) m.rebuild(dirty, wideDirty);
+    for (auto& [r, t] : m.tracked) stats_.mergedObjects += t.merged ? 1 : 0;
 
-    // --- the scaled target ---
+    Frame f;
+    f.look = &RenderSettings::of(engine);
+    f.sky = skyFor(f.look->skybox);
+    f.fogColor = {f.look->fogColor.r, f.look->fogColor.g, f.look->fogColor.b};
+    if (f.look->fog) f.sky.horizon = glm::mix(f.sky.horizon, f.fogColor, 0.7f);
+    std::string key = f.look->skybox + "|" + std::to_string(f.look->skyRotation) + "|" +
+                      std::to_string(f.sky.horizon.r) + std::to_string(f.sky.horizon.g) +
+                      std::to_string(f.sky.horizon.b);
+    if (key != m.skyKey) {
+        m.buildSky(f.sky, f.look->skyRotation);
+        m.skyKey = key;
+    }
+
+    // --- cameras that draw into a UI panel (minimap, mirrors), at the 3D pass's scale ---
+    ++m.panelGeneration;
+    engine.forEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy()) return;
+        for (auto& c : o.components()) {
+            auto* cam = dynamic_cast<Camera*>(c.get());
+            if (!cam || !cam->enabled()) continue;
+            SceneObject* panel = cam->targetPanel.get();
+            if (!panel || !panel->activeInHierarchy()) continue;  // nobody would see it
+            auto* rt = panel->get<RectTransform>();
+            if (!rt) continue;
+            float cx, cy, cw, ch;
+            rt->canvasRect(cx, cy, cw, ch);
+            float sx = float(width) / UiLayer::kCanvasWidth, sy = float(height) / UiLayer::kCanvasHeight;
+            int pw = std::clamp(int(std::lround(cw * sx * scale_)), 0, 4096);
+            int ph = std::clamp(int(std::lround(ch * sy * scale_)), 0, 4096);
+            if (pw < 2 || ph < 2) continue;
+            Impl::PanelTarget& t = m.panelTargets[cam];
+            t.seen = m.panelGeneration;
+            if (!m.ensurePanelTarget(t, pw, ph)) continue;
+            RenderStats ignored;
+            drawView(viewThrough(cam, float(pw) / float(ph), drawDistance_), f, t.fbo, pw, ph, ignored);
+            panels_.push_back({panel, t.tex, cam->mirror});
+        }
+    });
+    for (auto it = m.panelTargets.begin(); it != m.panelTargets.end();) {
+        if (it->second.seen == m.panelGeneration) ++it;
+        else {
+            Impl::release(it->second);
+            it = m.panelTargets.erase(it);
+        }
+    }
+
+    // --- the screen, through the active camera, into the scaled target ---
     int w = std::max(1, int(std::lround(float(width) * scale_)));
     int h = std::max(1, int(std::lround(float(height) * scale_)));
     bool scaled = (w != width || h != height) && m.ensureTarget(w, h);
@@ -717,7 +914,92 @@ void GlRenderer::render(Engine& engine, int width, int height) {
         w = width;
         h = height;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, scaled ? m.fbo : 0);
+    View main = viewThrough(Camera::active(engine), float(width) / float(height), drawDistance_);
+    drawView(main, f, scaled ? m.fbo : 0, w, h, stats_);
+    drawWeather(engine, main);
+
+    if (scaled) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::drawWeather(Engine& engine, const View& v) {
+    Impl& m = *impl_;
+    const WeatherParticles* wp = nullptr;
+    engine.forEachObject([&](SceneObject& o) {
+        if (wp || !o.activeInHierarchy()) return;
+        if (auto* c = o.get<WeatherParticles>(); c && c->enabled()) wp = c;
+    });
+    if (!wp) return;
+    glm::vec3 area{std::clamp(wp->area.x, 1.0f, 500.0f), std::clamp(wp->area.y, 1.0f, 200.0f),
+                   std::clamp(wp->area.z, 1.0f, 500.0f)};
+    float speed = wp->fallSpeed();
+    // As many in the air as fall through in the time one takes to cross the box.
+    float live = (std::isfinite(wp->rate) ? std::max(wp->rate, 0.0f) : 0.0f) * area.y / speed;
+    int n = std::min(int(live * particleShare_), int(m.weatherSeeds));
+    if (n <= 0) return;
+    bool snow = wp->snow();
+    glUseProgram(m.weather);
+    const Impl::WeatherUniforms& u = m.uWeather;
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    glUniform3fv(u.eye, 1, glm::value_ptr(v.eye));
+    glUniform3fv(u.area, 1, glm::value_ptr(area));
+    // Wrapped so the float keeps its precision in long sessions; a whole number of crossings.
+    double period = double(area.y) / double(speed) * 1000.0;
+    glUniform1f(u.time, float(std::fmod(engine.clock().time(), period)));
+    glUniform1f(u.speed, speed);
+    glUniform1f(u.streak, snow ? 0.0f : 0.5f);
+    glUniform1f(u.snow, snow ? 1.0f : 0.0f);
+    if (snow) glUniform4f(u.color, 0.96f, 0.97f, 1.0f, 0.9f);
+    else glUniform4f(u.color, 0.72f, 0.76f, 0.84f, 0.55f);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBindVertexArray(m.weatherVao);
+    if (snow) {
+        glEnable(GL_PROGRAM_POINT_SIZE);
+        glBindBuffer(GL_ARRAY_BUFFER, m.weatherVbo);
+        // Every other vertex: the seeds come in pairs for the streaks of rain.
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 2 * sizeof(glm::vec4), nullptr);
+        glDrawArrays(GL_POINTS, 0, n);
+        glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(glm::vec4), nullptr);
+        glDisable(GL_PROGRAM_POINT_SIZE);
+    } else {
+        glDrawArrays(GL_LINES, 0, n * 2);
+    }
+    ++stats_.drawCalls;
+    stats_.particlesDrawn = n;
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, int h,
+                          RenderStats& stats) {
+    Impl& m = *impl_;
+    const glm::vec3 eye = v.eye;
+    const float reach = v.reach;
+    const auto& planes = v.planes;
+
+    for (auto& b : m.batch) b.clear();
+    for (const Impl::Moving& mv : m.moving) {
+        bool visible = glm::length(mv.centre - eye) - mv.radius <= reach;
+        for (auto& p : planes)
+            if (visible && glm::dot(glm::vec3(p), mv.centre) + p.w < -mv.radius) visible = false;
+        if (!visible) {
+            ++stats.instancesCulled;
+            continue;
+        }
+        m.batch[mv.kind].push_back(mv.inst);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, w, h);
     glDisable(GL_BLEND);
     glDisable(GL_SCISSOR_TEST);
@@ -730,19 +1012,16 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     glFrontFace(GL_CW);
     glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the world leaves
 
-    RenderSettings& look = RenderSettings::of(engine);
-    Sky sky = skyFor(look.skybox);
-    glm::vec3 fogColor{look.fogColor.r, look.fogColor.g, look.fogColor.b};
-    if (look.fog) sky.horizon = glm::mix(sky.horizon, fogColor, 0.7f);
+    const RenderSettings& look = *f.look;
     glm::vec3 sunDir = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
     auto setShade = [&](const Impl::Uniforms& u) {
-        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
         glUniform3fv(u.sunDir, 1, glm::value_ptr(sunDir));
         glUniform3f(u.sunColor, 0.75f, 0.72f, 0.65f);
         glUniform3f(u.ambient, look.ambient.r, look.ambient.g, look.ambient.b);
         glUniform3fv(u.eye, 1, glm::value_ptr(eye));
         glUniform1f(u.fogDensity, look.fog ? std::max(look.fogDensity, 0.0f) : 0.0f);
-        glUniform3fv(u.fogColor, 1, glm::value_ptr(fogColor));
+        glUniform3fv(u.fogColor, 1, glm::value_ptr(f.fogColor));
     };
 
     // Moving things first: the bus in front of the chase camera hides the most.
@@ -765,8 +1044,8 @@ void GlRenderer::render(Engine& engine, int width, int height) {
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, b.data());
         glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertexCount[s], GLsizei(b.size()));
-        stats_.instancesDrawn += int(b.size());
-        ++stats_.drawCalls;
+        stats.instancesDrawn += int(b.size());
+        ++stats.drawCalls;
     }
 
     // Fixed things by patch, near to far; the wide ones (road, ground) after what stands on them.
@@ -785,8 +1064,8 @@ void GlRenderer::render(Engine& engine, int width, int height) {
                 if (glm::dot(n, far) + p.w < 0) in = false;
             }
             if (!in) {
-                ++stats_.chunksCulled;
-                if (countObjects) stats_.instancesCulled += c.objects;
+                ++stats.chunksCulled;
+                if (countObjects) stats.instancesCulled += c.objects;
                 continue;
             }
             m.visible.push_back({dist, &c});
@@ -796,43 +1075,26 @@ void GlRenderer::render(Engine& engine, int width, int height) {
         for (auto& [d, c] : m.visible) {
             glBindVertexArray(c->vao);
             glDrawArrays(GL_TRIANGLES, 0, c->count);
-            ++stats_.drawCalls;
-            ++stats_.chunksDrawn;
-            if (countObjects) stats_.instancesDrawn += c->objects;
+            ++stats.drawCalls;
+            ++stats.chunksDrawn;
+            if (countObjects) stats.instancesDrawn += c->objects;
         }
     };
     drawChunks(m.small, true);
     drawChunks(m.large, false);
-    for (auto& [r, t] : m.tracked) stats_.mergedObjects += t.merged ? 1 : 0;
 
-    std::string key = look.skybox + "|" + std::to_string(look.skyRotation) + "|" +
-                      std::to_string(sky.horizon.r) + std::to_string(sky.horizon.g) +
-                      std::to_string(sky.horizon.b);
-    if (key != m.skyKey) {
-        m.buildSky(sky, look.skyRotation);
-        m.skyKey = key;
-    }
     glUseProgram(m.sky);
-    glm::mat4 viewRotProj = proj * glm::mat4(glm::mat3(view));
+    glm::mat4 viewRotProj = v.proj * glm::mat4(glm::mat3(v.view));
     glUniformMatrix4fv(m.uViewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_CULL_FACE);
     glBindVertexArray(m.skyVao);
     glDrawArrays(GL_TRIANGLES, 0, m.skyCount);
-    ++stats_.drawCalls;
+    ++stats.drawCalls;
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
-
-    if (scaled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    glViewport(0, 0, width, height);
-    glDisable(GL_DEPTH_TEST);
 }
 
 }  // namespace wf

@@ -4,10 +4,21 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace wf {
 
 class Engine;
+class SceneObject;
+class Camera;
+
+// What a camera with a target panel drew this frame: a GL texture for the panel's rect, its
+// rows bottom-up as GL keeps them.
+struct PanelView {
+    const SceneObject* panel = nullptr;
+    unsigned texture = 0;
+    bool mirror = false;  // shown flipped left to right
+};
 
 struct RenderStats {
     int instancesDrawn = 0;
@@ -16,12 +27,14 @@ struct RenderStats {
     int chunksDrawn = 0;    // patches of merged fixed geometry
     int chunksCulled = 0;
     int mergedObjects = 0;  // renderers drawn from the merged patches
+    int particlesDrawn = 0; // rain drops or snow flakes
 };
 
 // What a quality level (Device::qualityLevel, 0..5, -1 = default) asks of the 3D pass.
 struct RenderQuality {
     float renderScale = 0.75f;
     float drawDistance = 340;  // metres
+    float particles = 0.7f;    // share of the weather's particles drawn
     static RenderQuality forLevel(int level, float defaultScale);
 };
 
@@ -40,17 +53,27 @@ public:
     float renderScale() const { return scale_; }
     void setDrawDistance(float metres);
     float drawDistance() const { return drawDistance_; }
+    void setParticleShare(float share);
 
-    // Draws the world into the window's default framebuffer (window size in pixels).
+    // Draws the world into the window's default framebuffer (window size in pixels), and the
+    // views of panel cameras into textures (valid until the next render).
     void render(Engine& engine, int width, int height);
     const RenderStats& stats() const { return stats_; }
+    const std::vector<PanelView>& panelViews() const { return panels_; }
 
 private:
     struct Impl;
+    struct View;
+    struct Frame;
+    static View viewThrough(const Camera* cam, float aspect, float drawDistance);
+    void drawWeather(Engine& engine, const View& v);
+    void drawView(const View& v, const Frame& f, unsigned fbo, int w, int h, RenderStats& stats);
     std::unique_ptr<Impl> impl_;
     float scale_ = 1;
     float drawDistance_ = 340;
+    float particleShare_ = 0.7f;
     RenderStats stats_;
+    std::vector<PanelView> panels_;
 };
 
 }  // namespace wf

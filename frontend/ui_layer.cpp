@@ -157,7 +157,15 @@ void UiLayer::draw(Engine& engine, int width, int height) {
         float alpha = 1;
         float tint = tintFor(sel, alpha);
 
-        if (auto* img = o.get<Image>(); img && img->enabled()) {
+        const PanelView* view = nullptr;
+        for (const PanelView& v : panelViews_)
+            if (v.panel == &o) view = &v;
+        if (view) {
+            // GL rows run bottom-up; a mirror also swaps left and right.
+            ImTextureID id = reinterpret_cast<ImTextureID>(intptr_t(view->texture));
+            ImVec2 ua(view->mirror ? 1.0f : 0.0f, 1), ub(view->mirror ? 0.0f : 1.0f, 0);
+            dl->AddImage(id, a, b, ua, ub, IM_COL32(255, 255, 255, int(255 * alpha)));
+        } else if (auto* img = o.get<Image>(); img && img->enabled()) {
             const Texture* tex = img->sprite.empty() ? nullptr : texture(img->sprite);
             float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
             ImU32 c = col(img->color, tint, alpha);

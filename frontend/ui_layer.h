@@ -7,6 +7,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "frontend/gl_renderer.h"
 
 namespace wf {
 
@@ -24,6 +27,9 @@ public:
 
     // Adds the draw commands of the scene's UI to this ImGui frame (needs a current frame).
     void draw(Engine& engine, int width, int height);
+
+    // What cameras drew for panels this frame; such a panel shows that picture, not its image.
+    void setPanelViews(const std::vector<PanelView>& views) { panelViews_ = views; }
 
     // Pointer and keys in window pixels; the window has the size given to the last draw().
     void pointerDown(Engine& engine, float x, float y);
@@ -61,6 +67,7 @@ private:
     std::weak_ptr<SceneObject> editObj_;
     InputField* editField_ = nullptr;
     std::string editText_;
+    std::vector<PanelView> panelViews_;
 };
 
 }  // namespace wf

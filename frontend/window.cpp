@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <map>
 #include <numeric>
 
 #include <SDL.h>
@@ -20,7 +21,9 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/device/device.h"
+#include "platform/input/gamepad.h"
 #include "platform/input/input.h"
+#include "platform/input/key_bindings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
 
@@ -48,8 +51,9 @@ void treeNode(SceneObject& o) {
     ImGui::TreePop();
 }
 
-// F12: what the game is doing right now, for whoever is chasing a bug.
-void drawInspector(Engine& engine, bool& open) {
+// F12: what the game is doing right now, for whoever is chasing a bug. `rebinding` names the
+// action whose next key press becomes its key.
+void drawInspector(Engine& engine, bool& open, std::string& rebinding) {
     ImGui::SetNextWindowPos(ImVec2(40, 40), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(620, 640), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin("Inspector", &open)) {
@@ -84,6 +88,19 @@ void drawInspector(Engine& engine, bool& open) {
             }
         }
     }
+    if (ImGui::CollapsingHeader("Key bindings")) {
+        KeyBindings& keys = KeyBindings::of(engine);
+        for (const std::string& action : KeyBindings::actions()) {
+            std::string list;
+            for (const std::string& k : keys.keys(action)) list += (list.empty() ? "" : ", ") + k;
+            bool waiting = rebinding == action;
+            if (ImGui::SmallButton(((waiting ? "press a key##" : "change##") + action).c_str()))
+                rebinding = waiting ? "" : action;
+            ImGui::SameLine();
+            ImGui::Text("%s: %s", action.c_str(), list.c_str());
+        }
+        if (ImGui::SmallButton("defaults")) keys.resetToDefaults(engine.prefs());
+    }
     ImGui::End();
 }
 
@@ -117,11 +134,20 @@ struct Window::Impl {
     bool inspector = false;
     bool fullscreen = false;
     int quality = -2;  // the level last applied to the renderer
+    std::string rebinding;  // the action the next key press is bound to
+    // Scancodes of the held-key actions, rebuilt when the bindings change.
+    unsigned bindingsVersion = ~0u;
+    std::map<std::string, std::vector<SDL_Scancode>> axisScancodes;
+    bool controllers = false;
+    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    GamepadFeed padFeed;
     double accumulator = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 
     ~Impl() {
         if (ui && gl) ui->releaseTextures();
+        for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
+        if (controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (imgui) {
             ImGui_ImplOpenGL3_Shutdown();
             ImGui_ImplSDL2_Shutdown();
@@ -203,8 +229,13 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     if (auto audio = MixerAudio::open(audioError)) Audio::of(engine).setBackend(std::move(audio));
     else Log::warn(audioError + "; the game runs silent", "audio");
 
+    // Pads plugged in already arrive as "added" events, like those plugged in later.
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) impl->controllers = true;
+    else Log::warn(std::string("no game controllers (") + SDL_GetError() + ")", "input");
+
     engine.scenes().setLockstep(options.lockstep);
     Input::of(engine);
+    KeyBindings::of(engine);
 
     std::unique_ptr<Window> w(new Window(std::move(impl)));
     SDL_GL_GetDrawableSize(w->impl_->window, &w->w_, &w->h_);
@@ -268,8 +299,28 @@ void Window::handleEvents() {
         case SDL_QUIT:
             m.open = false;
             break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                if (m.pads.count(id)) SDL_GameControllerClose(pad);  // already open
+                else {
+                    m.pads[id] = pad;
+                    const char* name = SDL_GameControllerName(pad);
+                    Log::info(std::string("game controller: ") + (name ? name : "unnamed"), "input");
+                }
+            }
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (auto it = m.pads.find(e.cdevice.which); it != m.pads.end()) {
+                SDL_GameControllerClose(it->second);
+                m.pads.erase(it);
+            }
+            break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input.releaseAll();
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                input.releaseAll();
+                m.padFeed = GamepadFeed{};  // what it held was just let go
+            }
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && !imguiMouse)
@@ -302,6 +353,11 @@ void Window::handleEvents() {
                 m.inspector = !m.inspector;
                 break;
             }
+            if (down && !m.rebinding.empty()) {
+                KeyBindings::of(engine).bind(engine.prefs(), m.rebinding, SDL_GetKeyName(k));
+                m.rebinding.clear();
+                break;
+            }
             if (m.ui->editing()) {
                 if (down && k == SDLK_BACKSPACE) m.ui->backspace();
                 if (down && (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE))
@@ -309,16 +365,9 @@ void Window::handleEvents() {
                 break;
             }
             if (e.key.repeat) break;
-            switch (k) {
-            case SDLK_SPACE: input.setButton("handbrake", down); break;
-            case SDLK_h: input.setButton("horn", down); break;
-            case SDLK_i: input.setButton("indicatorLeft", down); break;
-            case SDLK_o: input.setButton("indicatorRight", down); break;
-            case SDLK_l: input.setButton("lights", down); break;
-            case SDLK_e: input.setButton("engine", down); break;
-            case SDLK_ESCAPE: input.setButton("pause", down); break;
-            default: break;
-            }
+            // Held-key actions are read from the keyboard state below; the rest are buttons.
+            std::string action = KeyBindings::of(engine).actionFor(SDL_GetKeyName(k));
+            if (!action.empty() && !Input::isAxisKey(action)) input.setButton(action, down);
             break;
         }
         default:
@@ -327,16 +376,55 @@ void Window::handleEvents() {
     }
 
     // Axes from the held keys, so two keys pressed together cancel as players expect.
+    KeyBindings& bindings = KeyBindings::of(engine);
+    if (bindings.version() != m.bindingsVersion) {
+        m.axisScancodes.clear();
+        for (const char* action : {"throttle", "brake", "steerLeft", "steerRight"})
+            for (const std::string& name : bindings.keys(action)) {
+                SDL_Scancode sc = SDL_GetScancodeFromKey(SDL_GetKeyFromName(name.c_str()));
+                if (sc != SDL_SCANCODE_UNKNOWN) m.axisScancodes[action].push_back(sc);
+            }
+        m.bindingsVersion = bindings.version();
+    }
     const Uint8* keys = SDL_GetKeyboardState(nullptr);
+    auto heldKey = [&](const char* action) {
+        for (SDL_Scancode sc : m.axisScancodes[action])
+            if (keys[sc]) return true;
+        return false;
+    };
     if (!m.ui->editing()) {
-        bool up = keys[SDL_SCANCODE_UP] || keys[SDL_SCANCODE_W];
-        bool dn = keys[SDL_SCANCODE_DOWN] || keys[SDL_SCANCODE_S];
-        bool lf = keys[SDL_SCANCODE_LEFT] || keys[SDL_SCANCODE_A];
-        bool rt = keys[SDL_SCANCODE_RIGHT] || keys[SDL_SCANCODE_D];
+        bool up = heldKey("throttle"), dn = heldKey("brake");
+        bool lf = heldKey("steerLeft"), rt = heldKey("steerRight");
         input.setAxis("throttle", up ? 1.0f : 0.0f);
         input.setAxis("brake", dn ? 1.0f : 0.0f);
         input.setAxis("steer", (rt ? 1.0f : 0.0f) - (lf ? 1.0f : 0.0f));
     }
+
+    std::vector<GamepadState> pads;
+    for (auto& [id, pad] : m.pads) {
+        auto ax = [&](SDL_GameControllerAxis a) {
+            return float(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
+        };
+        auto bt = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; };
+        GamepadState p;
+        p.leftX = ax(SDL_CONTROLLER_AXIS_LEFTX);
+        p.leftY = ax(SDL_CONTROLLER_AXIS_LEFTY);
+        p.triggerLeft = ax(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+        p.triggerRight = ax(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+        p.a = bt(SDL_CONTROLLER_BUTTON_A);
+        p.b = bt(SDL_CONTROLLER_BUTTON_B);
+        p.x = bt(SDL_CONTROLLER_BUTTON_X);
+        p.y = bt(SDL_CONTROLLER_BUTTON_Y);
+        p.leftShoulder = bt(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        p.rightShoulder = bt(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
+        p.start = bt(SDL_CONTROLLER_BUTTON_START);
+        p.dpadUp = bt(SDL_CONTROLLER_BUTTON_DPAD_UP);
+        p.dpadDown = bt(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+        p.dpadLeft = bt(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
+        p.dpadRight = bt(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+        pads.push_back(p);
+    }
+    m.padFeed.apply(input, pads);
 }
 
 void Window::draw() {
@@ -349,10 +437,12 @@ void Window::draw() {
         RenderQuality rq = RenderQuality::forLevel(q, m.options.renderScale);
         m.renderer.setRenderScale(rq.renderScale);
         m.renderer.setDrawDistance(rq.drawDistance);
+        m.renderer.setParticleShare(rq.particles);
         m.quality = q;
     }
 
     m.renderer.render(*m.engine, w_, h_);
+    m.ui->setPanelViews(m.renderer.panelViews());
 
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -377,10 +467,11 @@ void Window::draw() {
         ImGui::Text("%d fixed in %d patches (%d culled), reach %.0f m, quality %d",
                     st.mergedObjects, st.chunksDrawn, st.chunksCulled,
                     double(m.renderer.drawDistance()), m.quality);
+        if (st.particlesDrawn > 0) ImGui::Text("%d weather particles", st.particlesDrawn);
         ImGui::Text("scene %s", m.engine->scenes().activeScene().c_str());
         ImGui::End();
     }
-    if (m.inspector) drawInspector(*m.engine, m.inspector);
+    if (m.inspector) drawInspector(*m.engine, m.inspector, m.rebinding);
     ImGui::Render();
     glViewport(0, 0, w_, h_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -168,6 +168,13 @@ def bus(v):
     for k, (x, z) in enumerate(WHEEL_MOUNTS):
         kids.append(obj("Wheel%d" % k, position=[x, 0.1, z], children=[
             obj("Tyre", mesh("cylinder", "#1b1b1b"), rotation=[0, 0, 90], scale=[1, 0.4, 1])]))
+    # The side mirrors: outside the body by the front corners, looking back and a little out,
+    # drawn into the two mirror panels when those are shown.
+    for side, x, yaw in (("Left", -1.6, 196), ("Right", 1.6, 164)):
+        kids.append(obj("MirrorCam" + side,
+                        comp("Camera", fieldOfView=35, nearClip=0.3, farClip=200, mirror=True,
+                             targetPanel="/Canvas/Panels/Mirror" + side),
+                        position=[x, 2.6, 5.6], rotation=[4, yaw, 0]))
     wheels = ["/Players/Bus%d/Wheel%d" % (v, k) for k in range(4)]
     return obj("Bus%d" % v,
                comp("Rigidbody", mass=12000, drag=0.01),

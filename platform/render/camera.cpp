@@ -2,6 +2,7 @@
 #include "platform/render/camera.h"
 
 #include "platform/render/renderer.h"
+#include "platform/render/weather.h"
 
 namespace wf {
 
@@ -21,6 +22,7 @@ Camera* Camera::active(const Engine& e) {
 void registerRenderComponents() {
     registerComponent<Camera>();
     registerComponent<Renderer>();
+    registerComponent<WeatherParticles>();
 }
 
 }  // namespace wf

@@ -18,10 +18,12 @@ public:
     int depth = 0;
     Color clearColor{0.45f, 0.62f, 0.85f, 1};
     Ref<SceneObject> targetPanel;  // a UI object to draw into instead of the screen
+    bool mirror = false;  // the panel shows the picture flipped left to right, as a mirror does
     static void describe(Describe<Camera>& d) {
         d.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip);
         d.field("farClip", &Camera::farClip).field("depth", &Camera::depth);
         d.field("clearColor", &Camera::clearColor).field("targetPanel", &Camera::targetPanel);
+        d.field("mirror", &Camera::mirror);
     }
 
     static Camera* active(const Engine& e);

@@ -313,6 +313,217 @@ TEST(Window, APlayingVoiceIsCaptionedUnlessCaptionsAreOff) {
     EXPECT_LT(b.shareWhere(dark, 0.12, 0.88, 0.28, 0.93), 0.05);
 }
 
+// A street seen ahead, with a red shed behind on the left, and two cameras looking back into two
+// panels: one shown as a mirror, one as it is.
+fs::path writeMirrorScene(const fs::path& dir) {
+    fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    std::ofstream(content / "scenes" / "scenes.json") << R"({ "scenes": ["Mirror"] })";
+    std::ofstream(content / "scenes" / "Mirror.json") << R"({ "scene": "Mirror", "objects": [
+  { "name": "Main Camera", "position": [0, 2, 0], "components": [ { "type": "Camera" } ] },
+  { "name": "Back", "position": [0, 2, 0], "rotation": [0, 180, 0], "children": [
+      { "name": "MirrorCam", "components": [ { "type": "Camera", "fieldOfView": 40,
+          "targetPanel": "/Canvas/MirrorA", "mirror": true } ] },
+      { "name": "PlainCam", "components": [ { "type": "Camera", "fieldOfView": 40,
+          "targetPanel": "/Canvas/PlainB" } ] },
+      { "name": "HiddenCam", "components": [ { "type": "Camera", "fieldOfView": 40,
+          "targetPanel": "/Canvas/HiddenC" } ] } ] },
+  { "name": "Ground", "components": [
+      { "type": "Renderer", "shape": "plane", "size": [400, 1, 400], "color": [0.3, 0.55, 0.25] } ] },
+  { "name": "Shed", "position": [-6, 2, -20], "components": [
+      { "type": "Renderer", "shape": "box", "size": [6, 4, 2], "color": [0.9, 0.1, 0.1] } ] },
+  { "name": "Canvas", "components": [ { "type": "RectTransform", "size": [1280, 720, 0] } ], "children": [
+      { "name": "MirrorA", "components": [
+          { "type": "RectTransform", "position": [20, 20, 0], "size": [260, 140, 0] },
+          { "type": "Image", "color": [0.1, 0.1, 0.1, 1] } ] },
+      { "name": "PlainB", "components": [
+          { "type": "RectTransform", "position": [1000, 20, 0], "size": [260, 140, 0] },
+          { "type": "Image", "color": [0.1, 0.1, 0.1, 1] } ] },
+      { "name": "HiddenC", "active": false, "components": [
+          { "type": "RectTransform", "position": [510, 20, 0], "size": [260, 140, 0] },
+          { "type": "Image", "color": [0.1, 0.1, 0.1, 1] } ] } ] }
+] })";
+    return content;
+}
+
+TEST(Window, PanelCamerasDrawTheSceneIntoTheirPanels) {
+    fs::path dir = scratch("mirror");
+    fs::path content = writeMirrorScene(dir);
+    Outcome r = runWindowed(dir, "--content '" + content.string() + "' --frames 5 --screenshot '" +
+                                     (dir / "shot.png").string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot s;
+    ASSERT_TRUE(s.load(dir / "shot.png"));
+    // The shed's face towards the cameras is in its own shade: a dark red.
+    auto red = [](int r, int g, int b) { return r > 70 && r > 3 * g && r > 3 * b; };
+    auto grass = [](int r, int g, int b) { return g > r + 25 && g > b + 25; };
+    auto panelGrey = [](int r, int g, int b) {
+        return std::abs(r - 26) < 8 && std::abs(g - 26) < 8 && std::abs(b - 26) < 8;
+    };
+    const double W = 1280, H = 720;
+    // The shed is behind the driver: not on the screen's own view at all.
+    EXPECT_LT(s.shareWhere(red, 300 / W, 170 / H, 980 / W, 1), 0.0001);
+    // Each shown panel holds the view back: ground in its lower half, sky above, none of the
+    // panel's own grey.
+    EXPECT_GT(s.skyShare(25 / H, 60 / H), 0.9);
+    for (double x0 : {20.0, 1000.0}) {
+        EXPECT_GT(s.shareWhere(grass, x0 / W, 115 / H, (x0 + 260) / W, 160 / H), 0.9) << x0;
+        EXPECT_LT(s.shareWhere(panelGrey, x0 / W, 20 / H, (x0 + 260) / W, 160 / H), 0.01) << x0;
+    }
+    // Seen looking back, the shed on the left is on the right of the picture; the mirror
+    // shows it on its left, as a left mirror does.
+    EXPECT_GT(s.shareWhere(red, 20 / W, 20 / H, 150 / W, 160 / H), 0.05);
+    EXPECT_LT(s.shareWhere(red, 150 / W, 20 / H, 280 / W, 160 / H), 0.002);
+    EXPECT_GT(s.shareWhere(red, 1130 / W, 20 / H, 1260 / W, 160 / H), 0.05);
+    EXPECT_LT(s.shareWhere(red, 1000 / W, 20 / H, 1130 / W, 160 / H), 0.002);
+    // A hidden panel shows nothing, its camera's view neither: the sky of the screen is there.
+    EXPECT_LT(s.shareWhere(grass, 510 / W, 20 / H, 770 / W, 160 / H), 0.01);
+}
+
+// The game's content in a scratch copy whose left mirror panel starts shown.
+fs::path gameWithLeftMirrorShown(const fs::path& dir) {
+    fs::path content = dir / "content";
+    fs::copy(fs::path(WF_TEST_DIR) / ".." / "content", content, fs::copy_options::recursive);
+    fs::path scene = content / "scenes" / "GamePlay.json";
+    std::string text = readFile(scene);
+    size_t at = text.find("\"name\": \"MirrorLeft\"");
+    if (at == std::string::npos) return {};
+    size_t off = text.find("\"active\": false,", at);
+    if (off == std::string::npos || off - at > 80) return {};
+    text.erase(off, std::string("\"active\": false,").size());
+    std::ofstream(scene) << text;
+    return content;
+}
+
+TEST(Window, TheBusLeftMirrorShowsTheStreetBehind) {
+    fs::path dir = scratch("bus-mirror");
+    fs::path content = gameWithLeftMirrorShown(dir);
+    ASSERT_FALSE(content.empty()) << "the mirror panel is not where the scene keeps it";
+    fs::path script = dir / "drive.wfs";
+    std::ofstream(script) << "frames 10\n"
+                             "key engine down\nframes 2\nkey engine up\n"
+                             "key throttle down\nframes 60\n"
+                             "screenshot " + (dir / "shot.png").string() + "\n";
+    Outcome r = runWindowed(dir, "--content '" + content.string() + "' --scene GamePlay --script '" +
+                                     script.string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot s;
+    ASSERT_TRUE(s.load(dir / "shot.png"));
+    const double W = 1280, H = 720;
+    auto panelGrey = [](int r, int g, int b) {
+        return std::abs(r - 26) < 8 && std::abs(g - 26) < 8 && std::abs(b - 26) < 8;
+    };
+    auto sky = [](int r, int g, int b) { return b > 150 && b > r + 40 && g > r; };
+    auto grass = [](int r, int g, int b) { return g > r + 25 && g > b + 25; };
+    EXPECT_LT(s.shareWhere(panelGrey, 20 / W, 20 / H, 280 / W, 160 / H), 0.05);
+    EXPECT_GT(s.shareWhere(sky, 20 / W, 20 / H, 280 / W, 60 / H), 0.3) << "sky behind the bus";
+    EXPECT_GT(s.shareWhere(grass, 20 / W, 100 / H, 280 / W, 160 / H), 0.05) << "the verge behind";
+}
+
+// A dark night street under weather: `weather` is the WeatherParticles component's JSON, or empty.
+fs::path writeWeatherScene(const fs::path& dir, const std::string& weather, bool active = true) {
+    fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    std::ofstream(content / "scenes" / "scenes.json") << R"({ "scenes": ["Weather"] })";
+    std::ofstream(content / "scenes" / "Weather.json") << R"({ "scene": "Weather", "objects": [
+  { "name": "Look", "components": [ { "type": "SceneLook", "skybox": "sky/night",
+      "ambient": [0.2, 0.2, 0.25] } ] },
+  { "name": "Main Camera", "position": [0, 2, 0], "components": [ { "type": "Camera" } ] },
+  { "name": "Ground", "components": [
+      { "type": "Renderer", "shape": "plane", "size": [400, 1, 400], "color": [0.1, 0.1, 0.12] } ] },
+  { "name": "Weather", "active": )" << (active ? "true" : "false") << R"(, "components": [ )" << weather
+                                                              << R"( ] }
+] })";
+    return content;
+}
+
+double weatherShare(const fs::path& dir, const std::string& weather, bool active,
+                    bool (*pred)(int, int, int), Outcome& run) {
+    fs::path content = writeWeatherScene(dir, weather, active);
+    fs::path shot = dir / (std::string(active ? "on" : "off") + ".png");
+    run = runWindowed(dir, "--content '" + content.string() + "' --frames 20 --screenshot '" +
+                               shot.string() + "'");
+    Shot s;
+    if (run.rc != 0 || !s.load(shot)) return -1;
+    return s.shareWhere(pred, 0, 0, 1, 1);
+}
+
+TEST(Window, SnowFallsWhereTheSceneHasIt) {
+    fs::path dir = scratch("snow");
+    const std::string snow =
+        R"({ "type": "WeatherParticles", "kind": "snow", "rate": 600, "area": [30, 15, 30] })";
+    auto flake = [](int r, int g, int b) { return r > 150 && g > 150 && b > 160; };
+    Outcome on, off;
+    double with = weatherShare(dir, snow, true, flake, on);
+    SKIP_WITHOUT_GL(on);
+    ASSERT_EQ(on.rc, 0) << on.err;
+    double without = weatherShare(dir, snow, false, flake, off);
+    ASSERT_EQ(off.rc, 0) << off.err;
+    EXPECT_GT(with, 0.003) << "white flakes over the dark night";
+    EXPECT_LT(with, 0.3) << "flakes, not a white screen";
+    EXPECT_LT(without, 0.0001) << "no weather object, no flakes";
+}
+
+TEST(Window, RainDrawsStreaksWhereTheSceneHasIt) {
+    fs::path dir = scratch("rain");
+    const std::string rain = R"({ "type": "WeatherParticles", "kind": "rain", "rate": 4000 })";
+    auto streak = [](int r, int g, int b) { return r > 70 && b >= r && std::abs(r - g) < 25; };
+    Outcome on, off;
+    double with = weatherShare(dir, rain, true, streak, on);
+    SKIP_WITHOUT_GL(on);
+    ASSERT_EQ(on.rc, 0) << on.err;
+    double without = weatherShare(dir, rain, false, streak, off);
+    ASSERT_EQ(off.rc, 0) << off.err;
+    EXPECT_GT(with, 0.003);
+    EXPECT_LT(with, 0.3);
+    EXPECT_LT(without, 0.0001);
+}
+
+// What SDL's disk driver wrote: the mixer's 16-bit samples, and how many of them are loud.
+struct Recording {
+    size_t samples = 0, loud = 0;
+    int peak = 0;
+};
+Recording readRecording(const fs::path& file) {
+    Recording r;
+    std::ifstream in(file, std::ios::binary);
+    std::int16_t s = 0;
+    while (in.read(reinterpret_cast<char*>(&s), sizeof s)) {
+        ++r.samples;
+        int a = std::abs(int(s));
+        r.peak = std::max(r.peak, a);
+        if (a > 500) ++r.loud;
+    }
+    return r;
+}
+
+TEST(Window, TheLevelMusicReallyReachesTheSoundDevice) {
+    fs::path dir = scratch("sound");
+    fs::path wav = dir / "out.raw";
+    Outcome r = runWindowed(dir, kGame + " --scene GamePlay --frames 120",
+                            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + wav.string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Recording rec = readRecording(wav);
+    ASSERT_GT(rec.samples, 44100u / 2) << "the device ran for less than a quarter second";
+    EXPECT_GT(rec.peak, 2000);
+    EXPECT_GT(double(rec.loud) / double(rec.samples), 0.05) << "music is heard, not a click";
+
+    // The same device with only a silent voice playing records silence, so the check above
+    // tells sound from the mixer's zeros.
+    fs::path quiet = scratch("sound-quiet");
+    fs::path content = writeVoiceScene(quiet);
+    fs::path raw = quiet / "out.raw";
+    Outcome q = runWindowed(quiet, "--content '" + content.string() + "' --frames 60",
+                            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() + "'");
+    ASSERT_EQ(q.rc, 0) << q.err;
+    Recording silent = readRecording(raw);
+    EXPECT_GT(silent.samples, 0u);
+    EXPECT_EQ(silent.loud, 0u);
+}
+
 TEST(Window, WithoutADisplayItSaysHowToRunHeadless) {
     fs::path dir = scratch("nodisplay");
     fs::path err = dir / "stderr.txt";

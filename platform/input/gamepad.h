@@ -1,0 +1,41 @@
+// Gamepad: what a game controller's sticks, triggers and buttons do, as the same Input axes and
+// buttons the keyboard feeds. The window reads the pads; the mapping lives here so it is the
+// same on every machine and can be checked without one.
+//
+// Left stick steers, the right trigger is the throttle and the left one the brake; A is the
+// handbrake, B the horn, X the engine, Y the lights, the shoulders the indicators, Start pauses.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace wf {
+
+class Input;
+
+struct GamepadState {
+    float leftX = 0, leftY = 0;              // -1..1, +x right, +y down as SDL reports
+    float triggerLeft = 0, triggerRight = 0; // 0..1
+    bool a = false, b = false, x = false, y = false;
+    bool leftShoulder = false, rightShoulder = false, start = false;
+    bool dpadUp = false, dpadDown = false, dpadLeft = false, dpadRight = false;
+};
+
+class GamepadFeed {
+public:
+    static constexpr const char* kSource = "gamepad";
+    static constexpr float kDeadZone = 0.15f;  // worn sticks rest a little off centre
+
+    // All connected pads together (the strongest push wins). An empty list lets go of
+    // everything this feed holds, so a pad pulled out mid-turn does not keep steering.
+    void apply(Input& input, const std::vector<GamepadState>& pads);
+
+private:
+    std::map<std::string, bool> held_;  // the buttons this feed holds down
+};
+
+// A stick value with the dead zone cut out and the rest stretched back to -1..1.
+float stickWithDeadZone(float v, float deadZone = GamepadFeed::kDeadZone);
+
+}  // namespace wf

@@ -1,0 +1,52 @@
+// KeyBindings: which keyboard keys do which action. Players change them, so the table lives in
+// the saved store ("Key.<action>" = key names separated by commas, as SDL names keys: "Up",
+// "W", "Space", "Escape") and the window reads it rather than knowing any key itself.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/engine.h"
+
+namespace wf {
+
+class PrefStore;
+
+class KeyBindings : public EngineModule {
+public:
+    KeyBindings();  // the default keys
+    // Created on first use, with the bindings the engine's store remembers.
+    static KeyBindings& of(Engine& e);
+
+    // Every action that can be bound, in the order a settings list shows them. The axis ones
+    // (throttle, brake, steerLeft, steerRight) are held keys; the rest are buttons of Input.
+    static const std::vector<std::string>& actions();
+    static bool isAction(std::string_view action);
+    static std::string prefKey(std::string_view action) { return "Key." + std::string(action); }
+    static std::vector<std::string> defaultKeys(std::string_view action);
+
+    // Reads every action from the store; a missing or empty entry keeps the default keys.
+    void load(const PrefStore& prefs);
+
+    // Binds `action` to the one key `keyName` and saves it. A key already doing something else
+    // is swapped: that action takes this action's old first key, so nothing is left unbound.
+    // False for an unknown action or an empty key name.
+    bool bind(PrefStore& prefs, std::string_view action, std::string_view keyName);
+    // Back to the default keys, and the saved entries gone.
+    void resetToDefaults(PrefStore& prefs);
+
+    const std::vector<std::string>& keys(std::string_view action) const;
+    // The action a key does ("" for none); key names compare without regard to case.
+    std::string actionFor(std::string_view keyName) const;
+    // Grows on every change, so a caller can rebuild what it derived from the table.
+    unsigned version() const { return version_; }
+
+private:
+    void save(PrefStore& prefs, const std::string& action);
+    std::map<std::string, std::vector<std::string>, std::less<>> keys_;
+    unsigned version_ = 0;
+};
+
+}  // namespace wf

@@ -1,0 +1,16 @@
+// WeatherParticles: checks its fields once, so a typo in content says so.
+#include "platform/render/weather.h"
+
+#include "platform/core/log.h"
+
+namespace wf {
+
+void WeatherParticles::awake() {
+    if (kind != "rain" && kind != "snow") {
+        Log::warn("WeatherParticles kind '" + kind + "' is neither rain nor snow; it rains",
+                  "render");
+        kind = "rain";
+    }
+}
+
+}  // namespace wf

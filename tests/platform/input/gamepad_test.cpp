@@ -1,0 +1,85 @@
+// Gamepad mapping: sticks and triggers onto the driving axes, buttons onto Input's buttons, and
+// a pad pulled out lets go of everything it held.
+#include <gtest/gtest.h>
+
+#include "platform/core/engine.h"
+#include "platform/input/gamepad.h"
+#include "platform/input/input.h"
+
+namespace wf {
+namespace {
+
+TEST(InputGamepad, SticksAndTriggersFeedTheDrivingAxes) {
+    Engine engine;
+    Input& in = Input::of(engine);
+    GamepadFeed feed;
+    GamepadState p;
+    p.leftX = -1;
+    p.triggerRight = 0.575f;
+    feed.apply(in, {p});
+    EXPECT_FLOAT_EQ(in.axis("steer"), -1);
+    EXPECT_NEAR(in.axis("throttle"), 0.5f, 1e-4);
+    EXPECT_FLOAT_EQ(in.axis("brake"), 0);
+    p.leftX = 0.1f;  // inside the dead zone
+    p.triggerRight = 0;
+    p.triggerLeft = 1;
+    feed.apply(in, {p});
+    EXPECT_FLOAT_EQ(in.axis("steer"), 0);
+    EXPECT_FLOAT_EQ(in.axis("throttle"), 0);
+    EXPECT_FLOAT_EQ(in.axis("brake"), 1);
+    // The keyboard's axis and the pad's add up, clamped.
+    in.setAxis("steer", 1);
+    p.leftX = 0.6f;
+    feed.apply(in, {p});
+    EXPECT_FLOAT_EQ(in.axis("steer"), 1);
+    in.setAxis("steer", -1);
+    EXPECT_NEAR(in.axis("steer"), -1 + (0.6f - 0.15f) / 0.85f, 1e-4);
+}
+
+TEST(InputGamepad, ButtonsPressAndReleaseOnceAndUnplugLetsGo) {
+    Engine engine;
+    Input& in = Input::of(engine);
+    GamepadFeed feed;
+    GamepadState p;
+    p.a = true;
+    p.start = true;
+    p.leftX = 0.9f;
+    feed.apply(in, {p});
+    EXPECT_TRUE(in.held("handbrake"));
+    EXPECT_TRUE(in.pressedThisFrame("pause"));
+    in.frameEnd();
+    feed.apply(in, {p});
+    EXPECT_FALSE(in.pressedThisFrame("pause")) << "held is not pressed again";
+    EXPECT_TRUE(in.held("pause"));
+    // A key the keyboard holds is not let go by a pad that never pressed it.
+    in.setButton("horn", true);
+    feed.apply(in, {p});
+    EXPECT_TRUE(in.held("horn"));
+    // Pulled out: everything it held goes up, the steering goes back to centre.
+    feed.apply(in, {});
+    EXPECT_FALSE(in.held("handbrake"));
+    EXPECT_TRUE(in.releasedThisFrame("pause"));
+    EXPECT_FLOAT_EQ(in.axis("steer"), 0);
+    EXPECT_TRUE(in.held("horn"));
+}
+
+TEST(InputGamepad, TwoPadsTogetherTheStrongestPushWins) {
+    Engine engine;
+    Input& in = Input::of(engine);
+    GamepadFeed feed;
+    GamepadState a, b;
+    a.leftX = 0.3f;
+    b.leftX = -1;
+    b.y = true;
+    a.dpadUp = true;
+    feed.apply(in, {a, b});
+    EXPECT_FLOAT_EQ(in.axis("steer"), -1);
+    EXPECT_FLOAT_EQ(in.axis("throttle"), 1);
+    EXPECT_TRUE(in.held("lights"));
+    EXPECT_FLOAT_EQ(stickWithDeadZone(0.15f), 0);
+    EXPECT_FLOAT_EQ(stickWithDeadZone(-1), -1);
+    EXPECT_FLOAT_EQ(stickWithDeadZone(2), 1);
+}
+
+}  // namespace
+}  // namespace wf
