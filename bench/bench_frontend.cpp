@@ -62,15 +62,12 @@ double grab(const std::string& text, const char* pattern) {
     return std::stod(m[1]);
 }
 
-void BM_WindowFrames1280x720Llvmpipe2Threads(benchmark::State& state) {
-    fs::path dir = fs::temp_directory_path() / ("wf-bench-frontend-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    writeStreet(dir / "content");
+// Runs the windowed binary with `args` and reports the frame figures it prints at the end.
+void measureWindow(benchmark::State& state, const fs::path& dir, const std::string& args) {
     std::string err = (dir / "stderr.txt").string();
     std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 "
-                      "ASAN_OPTIONS=detect_leaks=0 '" WF_BINARY "' --content '" +
-                      (dir / "content").string() + "' --data-dir '" + (dir / "data").string() +
-                      "' --frames 600 2>'" + err + "' >/dev/null";
+                      "ASAN_OPTIONS=detect_leaks=0 '" WF_BINARY "' --data-dir '" +
+                      (dir / "data").string() + "' " + args + " 2>'" + err + "' >/dev/null";
     std::string out;
     for (auto _ : state) {
         if (std::system(cmd.c_str()) != 0) {
@@ -98,8 +95,29 @@ void BM_WindowFrames1280x720Llvmpipe2Threads(benchmark::State& state) {
     } else if (!out.empty()) {
         state.SkipWithError(("no frame figures in: " + out.substr(0, 200)).c_str());
     }
+}
+
+void BM_WindowFrames1280x720Llvmpipe2Threads(benchmark::State& state) {
+    fs::path dir = fs::temp_directory_path() / ("wf-bench-frontend-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    writeStreet(dir / "content");
+    measureWindow(state, dir, "--content '" + (dir / "content").string() + "' --frames 600");
     fs::remove_all(dir);
 }
 BENCHMARK(BM_WindowFrames1280x720Llvmpipe2Threads)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+
+// The real first level while the bus drives its road (the autopilot at the wheel), as a player
+// sees it: the chase camera, the driving controls and the level's shapes.
+void BM_WindowDrivingLevel1(benchmark::State& state) {
+    fs::path dir = fs::temp_directory_path() / ("wf-bench-drive-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "drive.wfs") << "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\n"
+                                        "wait 1.2\ncall gamePlay.ok\ndrive autopilot\nwait 12\n";
+    measureWindow(state, dir, "--scene GamePlay --script '" + (dir / "drive.wfs").string() + "'");
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_WindowDrivingLevel1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -35,14 +35,20 @@ public:
             for (auto& [key, counter] : r.counters) {
                 if (key.starts_with("budget_")) continue;
                 auto budget = r.counters.find("budget_" + key);
-                std::string unit = key.ends_with("_MB") ? "MB" : key.ends_with("_ms") ? "ms" : "";
+                std::string unit = key.ends_with("_MB")   ? "MB"
+                                   : key.ends_with("_ms") ? "ms"
+                                   : key == "fps"         ? "fps"
+                                                          : "";
                 if (unit.empty()) continue;  // plain counters stay in the console table
                 double b = budget != r.counters.end() ? double(budget->second)
                            : unit == "ms"              ? 1000.0 / 60.0
+                           : unit == "fps"             ? 60.0
                                                        : 0;
                 figures.push_back({name + "/" + key, double(counter), unit,
                                    b > 0 ? double(counter) / b : 0,
-                                   budget != r.counters.end() ? "budget" : "16.67 ms frame"});
+                                   budget != r.counters.end() ? "budget"
+                                   : unit == "fps"            ? "60 fps target"
+                                                              : "16.67 ms frame"});
             }
         }
     }
