@@ -107,7 +107,7 @@ int runWindow(GameApp& app, const Options& o) {
         std::fprintf(stderr,
                      "wayfare: %zu frames at %dx%d (3D at %.2f), mean %.2f ms = %.1f fps (%.2fx "
                      "60 fps), p99 %.2f ms, longest %.1f ms, peak resident %ld MB\n",
-                     t.ms.size(), window->width(), window->height(), double(o.renderScale), mean,
+                     t.ms.size(), window->width(), window->height(), double(window->renderScale()), mean,
                      1000.0 / mean, 1000.0 / mean / 60.0, t.percentile(0.99), t.longest(),
                      peakResidentMB());
     }
@@ -150,6 +150,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "wayfare: %s\n", error.c_str());
         return 2;
     }
+    if (options->quality >= 0) app.engine().device().setQualityLevel(options->quality);
 
     if (!options->headless) return runWindow(app, *options);
 

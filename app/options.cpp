@@ -26,6 +26,10 @@ const char* usageText() {
            "  --frames N           stop after N frames\n"
            "  --screenshot FILE    window: save the last frame as PNG (after --frames N, default 60)\n"
            "  --render-scale X     window: draw the 3D world at X (0.25..1) of the window size\n"
+           "                       (default 1; a quality level sets its own)\n"
+           "  --quality N          quality level 0 (lowest) to 5 before the first frame: render\n"
+           "                       scale, draw distance, particles; the main menu sets the level\n"
+           "                       from the machine's memory when it starts, so there it wins\n"
            "  --inspector          window: open with the debug inspector (F12) showing\n"
            "  --demo               the autopilot drives the levels\n"
            "  --verbose            print info lines of the log as well\n";
@@ -90,6 +94,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.renderScale = s;
+        } else if (a == "--quality") {
+            if (!value(v)) return std::nullopt;
+            long long n;
+            if (!parseInt(v, n) || n < 0 || n > 5) {
+                error = "--quality wants a level from 0 to 5, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.quality = int(n);
         } else if (a == "--seed" || a == "--frames") {
             if (!value(v)) return std::nullopt;
             long long n;

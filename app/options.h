@@ -24,8 +24,9 @@ struct Options {
     long long frames = -1;     // stop after N frames (headless); -1 = run until quit
     bool verbose = false;
     std::string screenshot;    // window: write a PNG of the last frame here, then exit
-    float renderScale = 0.75f; // window: share of the window the 3D pass is drawn at
+    float renderScale = 1.0f;  // window: share of the window the 3D pass is drawn at
     bool inspector = false;    // window: the debug inspector is open from the start
+    int quality = -1;          // the device's quality level before the first frame; -1 = leave it
 };
 
 // Parses argv; on a bad option returns nullopt and sets `error` to one line saying why.

@@ -1,4 +1,4 @@
-// GlRenderer: flat-shaded low-poly shapes into a scaled framebuffer. llvmpipe is fill-bound,
+// GlRenderer: flat-shaded low-poly shapes, into the window or a scaled framebuffer. llvmpipe is fill-bound,
 // so every pixel is as cheap as it can be: light and fog are worked out per vertex and the
 // fragment only writes its colour. Things that do not move are merged at scene load into one
 // vertex buffer per patch of ground, so the street costs a few draw calls, culled by patch;
@@ -37,9 +37,9 @@ RenderQuality RenderQuality::forLevel(int level, float defaultScale) {
     static constexpr float kScale[] = {0.5f, 0.6f, 0.7f, 0.75f, 0.85f, 1.0f};
     static constexpr float kReach[] = {160, 220, 280, 340, 450, 600};
     static constexpr float kParticles[] = {0.25f, 0.4f, 0.55f, 0.7f, 0.85f, 1.0f};
-    if (level < 0) return {defaultScale, 340, 0.7f};
+    if (level < 0) return {defaultScale, 340, 0.7f, false};
     int i = std::min(level, int(std::size(kScale)) - 1);
-    return {kScale[i], kReach[i], kParticles[i]};
+    return {kScale[i], kReach[i], kParticles[i], i >= 4};
 }
 
 namespace {
@@ -170,6 +170,28 @@ const char* kMergedVS = "#version 330 core\n"
     "    gl_Position = uViewProj * vec4(aPos, 1.0);\n"
     "}\n";
 
+// Shadows of moving things: the shape squashed along the sun onto the ground plane, in one dark
+// see-through colour. Only faces turned to the sun keep their winding once flattened, so a
+// convex shape covers its shadow once; the stencil keeps overlapping shadows from adding up.
+const char* kShadowVS = "#version 330 core\n"
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 2) in mat4 iModel;\n"
+    "uniform mat4 uViewProj;\n"
+    "uniform vec3 uSunDir;\n"
+    "uniform float uGround;\n"
+    "void main() {\n"
+    "    vec4 world = iModel * vec4(aPos, 1.0);\n"
+    "    float above = max(world.y - uGround, 0.0);\n"
+    "    world.xz += uSunDir.xz * (above / max(-uSunDir.y, 0.2));\n"
+    "    world.y = uGround;\n"
+    "    gl_Position = uViewProj * world;\n"
+    "}\n";
+
+const char* kShadowFS = R"(#version 330 core
+out vec4 fragColor;
+void main() { fragColor = vec4(0.0, 0.0, 0.0, 0.45); }
+)";
+
 const char* kColorFS = R"(#version 330 core
 in vec3 vColor;
 out vec4 fragColor;
@@ -216,6 +238,25 @@ void main() {
     gl_Position = uViewProj * vec4(world, 1.0);
     gl_PointSize = clamp(60.0 / max(length(world - uEye), 0.5), 1.0, 6.0);
 }
+)";
+
+// The scaled 3D image stretched over the window: two triangles whose corners come from
+// gl_VertexID, so no vertex buffer is needed.
+const char* kUpscaleVS = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    const vec2 corner[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
+    vec2 p = corner[gl_VertexID];
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kUpscaleFS = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uImage;
+out vec4 fragColor;
+void main() { fragColor = texture(uImage, vUv); }
 )";
 
 const char* kWeatherFS = R"(#version 330 core
@@ -358,7 +399,10 @@ struct GlRenderer::Impl {
     GLuint skyVao = 0, skyVbo = 0;
     GLsizei skyCount = 0;
     std::string skyKey;
-    GLuint fbo = 0, colorRb = 0, depthRb = 0;
+    GLuint fbo = 0, colorTex = 0, depthRb = 0;
+    GLuint upscale = 0, upscaleVao = 0;
+    GLuint shadow = 0;
+    GLint uShadowViewProj = -1, uShadowSun = -1, uShadowGround = -1;
     int fbW = 0, fbH = 0;
     std::vector<Instance> batch[kShapeCount];
     // Renderers not merged this frame, for every view to cull on its own.
@@ -415,6 +459,9 @@ struct GlRenderer::Impl {
         glDeleteProgram(merged);
         glDeleteProgram(sky);
         glDeleteProgram(weather);
+        glDeleteProgram(upscale);
+        glDeleteProgram(shadow);
+        glDeleteVertexArrays(1, &upscaleVao);
         glDeleteVertexArrays(1, &weatherVao);
         glDeleteBuffers(1, &weatherVbo);
         glDeleteVertexArrays(kShapeCount, vao);
@@ -473,9 +520,9 @@ struct GlRenderer::Impl {
 
     void releaseTarget() {
         if (fbo) glDeleteFramebuffers(1, &fbo);
-        if (colorRb) glDeleteRenderbuffers(1, &colorRb);
+        if (colorTex) glDeleteTextures(1, &colorTex);
         if (depthRb) glDeleteRenderbuffers(1, &depthRb);
-        fbo = colorRb = depthRb = 0;
+        fbo = colorTex = depthRb = 0;
         fbW = fbH = 0;
     }
 
@@ -483,15 +530,21 @@ struct GlRenderer::Impl {
         if (fbo && fbW == w && fbH == h) return true;
         releaseTarget();
         glGenFramebuffers(1, &fbo);
-        glGenRenderbuffers(1, &colorRb);
+        glGenTextures(1, &colorTex);
         glGenRenderbuffers(1, &depthRb);
-        glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+        glBindTexture(GL_TEXTURE_2D, colorTex);
+        // Given as BGRA so Mesa stores it in the window's own byte order (see the upscale).
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glBindTexture(GL_TEXTURE_2D, 0);
         glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
         glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTex, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
         bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!ok) {
@@ -707,6 +760,17 @@ bool GlRenderer::init(std::string& error) {
     impl->uViewRotProj = glGetUniformLocation(impl->sky, "uViewRotProj");
     impl->weather = program(kWeatherVS, kWeatherFS, error);
     if (!impl->weather) return false;
+    impl->shadow = program(kShadowVS, kShadowFS, error);
+    if (!impl->shadow) return false;
+    impl->uShadowViewProj = glGetUniformLocation(impl->shadow, "uViewProj");
+    impl->uShadowSun = glGetUniformLocation(impl->shadow, "uSunDir");
+    impl->uShadowGround = glGetUniformLocation(impl->shadow, "uGround");
+    impl->upscale = program(kUpscaleVS, kUpscaleFS, error);
+    if (!impl->upscale) return false;
+    glUseProgram(impl->upscale);
+    glUniform1i(glGetUniformLocation(impl->upscale, "uImage"), 0);
+    glUseProgram(0);
+    glGenVertexArrays(1, &impl->upscaleVao);
     {
         Impl::WeatherUniforms& u = impl->uWeather;
         GLuint p = impl->weather;
@@ -894,7 +958,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
             t.seen = m.panelGeneration;
             if (!m.ensurePanelTarget(t, pw, ph)) continue;
             RenderStats ignored;
-            drawView(viewThrough(cam, float(pw) / float(ph), drawDistance_), f, t.fbo, pw, ph, ignored);
+            drawView(viewThrough(cam, float(pw) / float(ph), drawDistance_), f, t.fbo, pw, ph, ignored, false);
             panels_.push_back({panel, t.tex, cam->mirror});
         }
     });
@@ -915,17 +979,29 @@ void GlRenderer::render(Engine& engine, int width, int height) {
         h = height;
     }
     View main = viewThrough(Camera::active(engine), float(width) / float(height), drawDistance_);
-    drawView(main, f, scaled ? m.fbo : 0, w, h, stats_);
+    drawView(main, f, scaled ? m.fbo : 0, w, h, stats_, shadows_);
     drawWeather(engine, main);
 
-    if (scaled) {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
+    if (scaled) {
+        // A screen-sized quad sampling the scaled image. A plain textured rectangle in BGRA with
+        // no depth and no blending is what llvmpipe's fast 2D path takes; a framebuffer blit or
+        // a single big triangle goes through the full rasteriser and costs about a third more.
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        glUseProgram(m.upscale);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, m.colorTex);
+        glBindVertexArray(m.upscaleVao);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+        glBindVertexArray(0);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glDepthMask(GL_TRUE);
+        ++stats_.drawCalls;
+    }
 }
 
 void GlRenderer::drawWeather(Engine& engine, const View& v) {
@@ -981,7 +1057,7 @@ void GlRenderer::drawWeather(Engine& engine, const View& v) {
 }
 
 void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, int h,
-                          RenderStats& stats) {
+                          RenderStats& stats, bool shadows) {
     Impl& m = *impl_;
     const glm::vec3 eye = v.eye;
     const float reach = v.reach;
@@ -1010,7 +1086,8 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     glCullFace(GL_BACK);
     // Outward faces read clockwise once the left-handed view has mapped them to the screen.
     glFrontFace(GL_CW);
-    glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the world leaves
+    glClear(shadows ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
+                    : GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the world leaves
 
     const RenderSettings& look = *f.look;
     glm::vec3 sunDir = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
@@ -1082,6 +1159,33 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     };
     drawChunks(m.small, true);
     drawChunks(m.large, false);
+
+    if (shadows) {
+        // Onto the ground now drawn; the instance buffers still hold this view's batches.
+        glUseProgram(m.shadow);
+        glUniformMatrix4fv(m.uShadowViewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
+        glUniform3fv(m.uShadowSun, 1, glm::value_ptr(sunDir));
+        glUniform1f(m.uShadowGround, 0.06f);  // above thin road slabs
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1, -4);
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 0, 0xff);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        for (int s = 0; s < kShapeCount; ++s) {
+            if (m.batch[s].empty() || s == int(ShapeKind::Plane)) continue;
+            glBindVertexArray(m.vao[s]);
+            glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertexCount[s], GLsizei(m.batch[s].size()));
+            stats.shadowsDrawn += int(m.batch[s].size());
+            ++stats.drawCalls;
+        }
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
 
     glUseProgram(m.sky);
     glm::mat4 viewRotProj = v.proj * glm::mat4(glm::mat3(v.view));

@@ -28,13 +28,15 @@ struct RenderStats {
     int chunksCulled = 0;
     int mergedObjects = 0;  // renderers drawn from the merged patches
     int particlesDrawn = 0; // rain drops or snow flakes
+    int shadowsDrawn = 0;
 };
 
 // What a quality level (Device::qualityLevel, 0..5, -1 = default) asks of the 3D pass.
 struct RenderQuality {
-    float renderScale = 0.75f;
+    float renderScale = 1.0f;
     float drawDistance = 340;  // metres
     float particles = 0.7f;    // share of the weather's particles drawn
+    bool shadows = false;      // moving things cast a flattened shadow on the ground
     static RenderQuality forLevel(int level, float defaultScale);
 };
 
@@ -54,6 +56,8 @@ public:
     void setDrawDistance(float metres);
     float drawDistance() const { return drawDistance_; }
     void setParticleShare(float share);
+    void setShadows(bool on) { shadows_ = on; }
+    bool shadows() const { return shadows_; }
 
     // Draws the world into the window's default framebuffer (window size in pixels), and the
     // views of panel cameras into textures (valid until the next render).
@@ -67,11 +71,13 @@ private:
     struct Frame;
     static View viewThrough(const Camera* cam, float aspect, float drawDistance);
     void drawWeather(Engine& engine, const View& v);
-    void drawView(const View& v, const Frame& f, unsigned fbo, int w, int h, RenderStats& stats);
+    void drawView(const View& v, const Frame& f, unsigned fbo, int w, int h, RenderStats& stats,
+                  bool shadows);
     std::unique_ptr<Impl> impl_;
     float scale_ = 1;
     float drawDistance_ = 340;
     float particleShare_ = 0.7f;
+    bool shadows_ = false;
     RenderStats stats_;
     std::vector<PanelView> panels_;
 };

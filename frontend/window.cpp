@@ -192,6 +192,7 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // shadows are drawn once where they overlap
     impl->window = SDL_CreateWindow("Wayfare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     options.width, options.height,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -255,6 +256,8 @@ std::string Window::glRenderer() const {
     auto* v = reinterpret_cast<const char*>(glGetString(GL_VERSION));
     return std::string(r ? r : "?") + ", " + (v ? v : "?");
 }
+
+float Window::renderScale() const { return impl_->renderer.renderScale(); }
 
 void Window::tapCanvas(float x, float y) {
     int ww = 0, wh = 0;
@@ -438,6 +441,7 @@ void Window::draw() {
         m.renderer.setRenderScale(rq.renderScale);
         m.renderer.setDrawDistance(rq.drawDistance);
         m.renderer.setParticleShare(rq.particles);
+        m.renderer.setShadows(rq.shadows);
         m.quality = q;
     }
 
@@ -468,6 +472,7 @@ void Window::draw() {
                     st.mergedObjects, st.chunksDrawn, st.chunksCulled,
                     double(m.renderer.drawDistance()), m.quality);
         if (st.particlesDrawn > 0) ImGui::Text("%d weather particles", st.particlesDrawn);
+        if (st.shadowsDrawn > 0) ImGui::Text("%d shadows", st.shadowsDrawn);
         ImGui::Text("scene %s", m.engine->scenes().activeScene().c_str());
         ImGui::End();
     }

@@ -16,7 +16,9 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool vsync = true;
-    float renderScale = 0.75f;  // share of the window the 3D pass is drawn at
+    // Share of the window the 3D pass is drawn at. Full size by default: the world's pixels
+    // are flat colours, so on software GL stretching a smaller image up costs more than it saves.
+    float renderScale = 1.0f;
     // One simulation step per shown frame, whatever the wall clock says: scripts, screenshots
     // and benchmarks see the same frames on any machine.
     bool lockstep = false;
@@ -56,6 +58,7 @@ public:
     std::string glRenderer() const;  // the GL implementation, for the log
     int width() const { return w_; }
     int height() const { return h_; }
+    float renderScale() const;  // what the 3D pass is drawn at now (the quality level's)
 
 private:
     struct Impl;

@@ -165,6 +165,25 @@ TEST(Window, RenderScaleKeepsTheUiSharpAndTheWorldInPlace) {
     EXPECT_GT(s.share(255, 230, 0, 440 / 1280.0, 300 / 720.0, 840 / 1280.0, 420 / 720.0), 0.98);
 }
 
+TEST(Window, QualityOptionSetsTheLevelBeforeTheFirstFrame) {
+    fs::path dir = scratch("quality");
+    Outcome low = runWindowed(dir, kStreet + " --quality 0 --frames 3 --screenshot '" +
+                                   (dir / "low.png").string() + "'");
+    SKIP_WITHOUT_GL(low);
+    ASSERT_EQ(low.rc, 0) << low.err;
+    // The lowest level draws the world at half the window, the highest at full size.
+    EXPECT_NE(low.err.find("(3D at 0.50)"), std::string::npos) << low.err;
+    Outcome high = runWindowed(dir, kStreet + " --quality 5 --frames 3");
+    ASSERT_EQ(high.rc, 0) << high.err;
+    EXPECT_NE(high.err.find("(3D at 1.00)"), std::string::npos) << high.err;
+    Shot s;
+    ASSERT_TRUE(s.load(dir / "low.png"));
+    EXPECT_GT(s.skyShare(0.2, 0.33), 0.9);
+    Outcome bad = runWindowed(dir, kStreet + " --quality 9 --frames 3");
+    EXPECT_EQ(bad.rc, 2);
+    EXPECT_NE(bad.err.find("--quality"), std::string::npos) << bad.err;
+}
+
 TEST(Window, MouseTapOnAButtonReachesItsHandler) {
     fs::path dir = scratch("tap");
     fs::path script = dir / "tap.wfs";
@@ -219,6 +238,31 @@ TEST(Window, MenuShowsItsPanelsAndASkipLeadsToTheButtons) {
     EXPECT_LT(menu.shareWhere(whiteish, 0.3, 0.15, 0.7, 0.4), fields / 4);
     EXPECT_GT(menu.shareWhere(saturated, 0.38, 0.3, 0.62, 0.85), 0.4);
     EXPECT_GT(menu.shareWhere(dark, 0, 0.3, 0.2, 0.7), 0.9);
+}
+
+TEST(Window, HigherQualityLevelsGiveMovingThingsAShadow) {
+    fs::path dir = scratch("shadow");
+    fs::path script = dir / "drive.wfs";
+    std::ofstream(script) << "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\n"
+                             "wait 1.2\ncall gamePlay.ok\ndrive autopilot\nwait 2\n"
+                             "screenshot " + (dir / "shot.png").string() + "\n";
+    // Share of shadow-dark pixels around the bus, above the dashboard strip.
+    auto darkAroundTheBus = [&](int quality, double& share) {
+        Outcome r = runWindowed(dir, kGame + " --scene GamePlay --quality " + std::to_string(quality) +
+                                         " --script '" + script.string() + "'");
+        if (r.rc == 3) return false;
+        EXPECT_EQ(r.rc, 0) << r.err;
+        Shot s;
+        EXPECT_TRUE(s.load(dir / "shot.png"));
+        auto dark = [](int r, int g, int b) { return std::max({r, g, b}) < 55; };
+        share = s.shareWhere(dark, 0.3, 0.3, 0.7, 0.85);
+        return true;
+    };
+    double plain = 0, shaded = 0;
+    if (!darkAroundTheBus(2, plain)) GTEST_SKIP() << "no GL context on this machine";
+    ASSERT_TRUE(darkAroundTheBus(4, shaded));
+    EXPECT_LT(plain, 0.01) << "no shadows at level 2";
+    EXPECT_GT(shaded, plain + 0.01) << "the bus casts a shadow at level 4";
 }
 
 TEST(Window, DrivingFrameShowsSkyRoadGroundBusAndUi) {
