@@ -1,0 +1,74 @@
+"""Building blocks of the gameplay scene files: objects, components, UI pieces, writing."""
+import json
+import os
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content")
+SCENES = os.path.join(ROOT, "scenes")
+
+CAPTIONS = {}
+with open(os.path.join(ROOT, "captions.txt"), encoding="utf-8") as f:
+    for line in f:
+        line = line.strip()
+        if line:
+            name, text = line.split("|", 1)
+            CAPTIONS[name] = text
+
+
+def obj(name, *components, children=(), active=True, tag=None, position=None, rotation=None,
+        scale=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if position:
+        o["position"] = position
+    if rotation:
+        o["rotation"] = rotation
+    if scale:
+        o["scale"] = scale
+    if components:
+        o["components"] = list(components)
+    if children:
+        o["children"] = list(children)
+    return o
+
+
+def comp(type_, **fields):
+    c = {"type": type_}
+    c.update(fields)
+    return c
+
+
+def mesh(shape, color):
+    return comp("Renderer", shape=shape, color=color)
+
+
+def rect(x, y, w, h):
+    return comp("RectTransform", position=[x, y, 0], size=[w, h, 0])
+
+
+def image(color, sprite=""):
+    c = comp("Image", color=color)
+    if sprite:
+        c["sprite"] = sprite
+    return c
+
+
+def text(t, size=24, color="#ffffff", align="center"):
+    return comp("Text", text=t, fontSize=size, color=color, alignment=align)
+
+
+def button(name, x, y, w, h, label, *bindings, color="#2d6cdf"):
+    return obj(name, rect(x, y, w, h), image(color), comp("Button", onClick=list(bindings)),
+               children=[obj("Label", rect(0, 0, w, h), text(label, 22))])
+
+
+GC = "/GameController"
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(data, f, indent=1, ensure_ascii=False)
+        f.write("\n")

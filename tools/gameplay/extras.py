@@ -1,0 +1,37 @@
+"""What each concern adds to the gameplay scene. Every module in CONCERNS may define any of
+these hooks; the scene builders call them at fixed places, so a concern's content lives in its
+own file:
+
+  level_objects(i)        objects under level i's root (0..4)
+  bus_children(v)         objects under bus v, after its fixed children 0..9
+  bus_components(v)       components on bus v
+  canvas_objects()        objects under /Canvas, above the panels
+  scene_objects()         objects at the scene root
+  controller_fields()     fields of the gamePlay component (dict)
+  controller_components() components beside gamePlay on /GameController
+"""
+import importlib
+
+CONCERN_NAMES = ["route", "cockpit", "world", "ads"]
+CONCERNS = [importlib.import_module("." + n, __package__) for n in CONCERN_NAMES]
+
+
+def collect(hook, *args):
+    out = []
+    for m in CONCERNS:
+        f = getattr(m, hook, None)
+        if f:
+            out += list(f(*args))
+    return out
+
+
+def merged(hook):
+    out = {}
+    for m in CONCERNS:
+        f = getattr(m, hook, None)
+        if f:
+            for k, v in f().items():
+                if k in out:
+                    raise SystemExit("gameplay scene: two concerns set %s.%s" % (hook, k))
+                out[k] = v
+    return out

@@ -1,0 +1,73 @@
+"""The five level places: ground, roads, houses, start positions and the autopilot's drive paths."""
+import math
+
+from .common import obj, comp, mesh
+from . import extras
+
+LEVEL_LOOK = [
+    # ground colour, road colour, start position, start yaw
+    ("#5f8f4e", "#4a4a4f", [0, 0.6, -80], 0),
+    ("#6a9a55", "#505056", [-60, 0.6, 0], 90),
+    ("#7b7f86", "#3f3f44", [0, 0.6, -90], 0),
+    ("#2f4a36", "#38383c", [0, 0.6, -100], 0),
+    ("#7d8f63", "#4d4b48", [0, 0.6, -70], 0),
+]
+
+
+LANE = 2  # metres right of a road's middle line: the bus keeps to its lane
+
+
+def arc(cx, cz, r, a0, a1, steps=6):
+    """Points on a circle about (cx, cz) from angle a0 to a1 (degrees, 0 = +x, 90 = +z)."""
+    out = []
+    for k in range(steps + 1):
+        a = math.radians(a0 + (a1 - a0) * k / steps)
+        out.append((cx + r * math.cos(a), cz + r * math.sin(a)))
+    return out
+
+
+# The way the autopilot drives each level (x, z), from its start position.
+DRIVE_PATHS = [
+    # up the main road, right onto the cross road
+    [(LANE, -80)] + arc(LANE + 10, 40 - LANE - 10, 10, 180, 90) + [(80, 40 - LANE)],
+    # from the yard onto the main road, left, and north over the crossing
+    [(-60, 0)] + arc(-8, 10, 10, -90, 0) + [(LANE, 100)],
+    # up the main road, left onto the cross road
+    [(LANE, -90)] + arc(LANE - 10, 40 - 10 + LANE, 10, 0, 90) + [(-80, 40 + LANE)],
+    # the whole main road
+    [(LANE, -100), (LANE, 110)],
+    # up the main road, right onto the cross road
+    [(LANE, -70)] + arc(LANE + 10, 40 - LANE - 10, 10, 180, 90) + [(90, 40 - LANE)],
+]
+
+
+def drive_path(i):
+    flat = []
+    for x, z in DRIVE_PATHS[i]:
+        flat += [round(x, 3), 0, round(z, 3)]
+    return obj("DrivePath", comp("DrivePath", points=flat, cruiseKmh=30, bendKmh=15))
+
+
+def level_file(i):
+    ground, road, start, yaw = LEVEL_LOOK[i]
+    children = [
+        obj("Ground", mesh("plane", ground), comp("BoxCollider", size=[1, 0.2, 1], center=[0, -0.1, 0]),
+            position=[0, 0, 0], scale=[400, 1, 400]),
+        obj("Road", mesh("box", road), position=[0, 0.02, 0], scale=[9, 0.05, 240]),
+        obj("CrossRoad", mesh("box", road), position=[0, 0.02, 40], scale=[200, 0.05, 9]),
+        obj("StartPosition", position=start, rotation=[0, yaw, 0]),
+        drive_path(i),
+    ]
+    # A few houses along the road so the drive has something to pass.
+    houses = []
+    for k in range(10):
+        side = -1 if k % 2 == 0 else 1
+        houses.append(obj("House%d" % k, mesh("box", ["#c9b79c", "#b5651d", "#d9d4c7", "#8a9bb0"][k % 4]),
+                          position=[side * 16, 3, -100 + k * 22], scale=[8, 6, 10]))
+    children.append(obj("Houses", children=houses))
+    if i <= 2:
+        arrows = [obj("Arrow%d" % k, mesh("box", "#ffd23f"), position=[0, 0.1, -60 + k * 30],
+                      scale=[1, 0.05, 4]) for k in range(4)]
+        children.append(obj("Route", children=arrows, active=False))
+    children += extras.collect("level_objects", i)
+    return {"objects": [obj("Level%d" % (i + 1), children=children, active=False)]}
