@@ -39,6 +39,8 @@ void gamePlay::describe(Describe<gamePlay>& d) {
         .handler("NextLevel", &gamePlay::NextLevel)
         .handler("skippi", &gamePlay::skippi)
         .handler("Skip", &gamePlay::Skip);
+    describeRoute(d);
+    describeCockpit(d);
 }
 
 void gamePlay::caption(int i, bool on) {

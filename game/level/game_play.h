@@ -38,6 +38,12 @@ public:
     std::string nightSkyMat = "sky/night";
     Ref<SceneObject> noInternetPanel;
 
+    // --- route tables (users in game/route/) ---
+    // Declared in describeRoute (game/route/game_play_route.cpp).
+
+    // --- cockpit: dashboard toggles and indicators (game/cockpit/) ---
+    // Declared in describeCockpit (game/cockpit/game_play_dashboard.cpp).
+
     // Panel indexes.
     static constexpr int kEngineStartPanel = 0, kPausePanel = 1, kFailPanel = 2,
                          kCompletePanel = 3, kInfoPanel = 4, kLoadingPanel = 7, kInfoCompanion = 8;
@@ -74,6 +80,8 @@ public:
     void start() override;  // the scene's first frame
 
     static void describe(Describe<gamePlay>& d);
+    static void describeRoute(Describe<gamePlay>& d);    // route tables and handlers
+    static void describeCockpit(Describe<gamePlay>& d);  // dashboard tables and handlers
 
 private:
     void show(SceneObject& o) { o.setActive(true); }
