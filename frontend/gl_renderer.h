@@ -2,6 +2,7 @@
 // under a sky gradient) through the active camera, at a fraction of the window size.
 #pragma once
 
+#include <glm/vec3.hpp>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,10 +25,10 @@ struct RenderStats {
     int instancesDrawn = 0;
     int instancesCulled = 0;
     int drawCalls = 0;
-    int chunksDrawn = 0;    // patches of merged fixed geometry
+    int chunksDrawn = 0;  // patches of merged fixed geometry
     int chunksCulled = 0;
-    int mergedObjects = 0;  // renderers drawn from the merged patches
-    int particlesDrawn = 0; // rain drops or snow flakes
+    int mergedObjects = 0;   // renderers drawn from the merged patches
+    int particlesDrawn = 0;  // rain drops or snow flakes
     int shadowsDrawn = 0;
 };
 
@@ -41,7 +42,7 @@ struct RenderQuality {
 };
 
 class GlRenderer {
-public:
+  public:
     GlRenderer();
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
@@ -65,12 +66,18 @@ public:
     const RenderStats& stats() const { return stats_; }
     const std::vector<PanelView>& panelViews() const { return panels_; }
 
-private:
+  private:
     struct Impl;
     struct View;
     struct Frame;
     static View viewThrough(const Camera* cam, float aspect, float drawDistance);
-    void drawWeather(Engine& engine, const View& v);
+    void collectRenderers(Engine& engine);                                  // gl_meshes.cpp
+    void prepareSky(Frame& f);                                              // gl_sky_particles.cpp
+    void drawSky(const View& v, RenderStats& stats);                        // gl_sky_particles.cpp
+    void drawWeather(Engine& engine, const View& v);                        // gl_sky_particles.cpp
+    void drawShadows(const View& v, glm::vec3 sunDir, RenderStats& stats);  // gl_shadows.cpp
+    void drawPanelViews(Engine& engine, const Frame& f, int width,
+                        int height);  // gl_panel_views.cpp
     void drawView(const View& v, const Frame& f, unsigned fbo, int w, int h, RenderStats& stats,
                   bool shadows);
     std::unique_ptr<Impl> impl_;

@@ -1,0 +1,204 @@
+// The renderer's GLSL programs: shapes lit per vertex and fogged, merged patches, flattened
+// shadows, the sky, weather and the upscale; built and linked at start.
+#include "frontend/gl_internal.h"
+
+namespace wf {
+namespace gl {
+
+// Light and fog, shared by the instanced and the merged vertex shaders.
+#define WF_SHADE_GLSL                                             \
+    "uniform mat4 uViewProj;\n"                                   \
+    "uniform vec3 uSunDir;\n"                                     \
+    "uniform vec3 uSunColor;\n"                                   \
+    "uniform vec3 uAmbient;\n"                                    \
+    "uniform vec3 uEye;\n"                                        \
+    "uniform float uFogDensity;\n"                                \
+    "uniform vec3 uFogColor;\n"                                   \
+    "out vec3 vColor;\n"                                          \
+    "vec3 shade(vec3 world, vec3 n, vec3 albedo) {\n"             \
+    "    float diffuse = max(dot(n, -uSunDir), 0.0);\n"           \
+    "    vec3 lit = albedo * (uAmbient + uSunColor * diffuse);\n" \
+    "    float d = length(world - uEye) * uFogDensity;\n"         \
+    "    return mix(uFogColor, lit, exp(-d * d));\n"              \
+    "}\n"
+
+const char* const kInstancedVS =
+    "#version 330 core\n"
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 1) in vec3 aNormal;\n"
+    "layout(location = 2) in mat4 iModel;\n"
+    "layout(location = 6) in vec4 iColor;\n" WF_SHADE_GLSL
+    "void main() {\n"
+    "    vec4 world = iModel * vec4(aPos, 1.0);\n"
+    "    vec3 n = normalize(transpose(inverse(mat3(iModel))) * aNormal);\n"
+    "    vColor = shade(world.xyz, n, iColor.rgb);\n"
+    "    gl_Position = uViewProj * world;\n"
+    "}\n";
+
+const char* const kMergedVS =
+    "#version 330 core\n"
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 1) in vec3 aNormal;\n"
+    "layout(location = 2) in vec3 aColor;\n" WF_SHADE_GLSL
+    "void main() {\n"
+    "    vColor = shade(aPos, aNormal, aColor);\n"
+    "    gl_Position = uViewProj * vec4(aPos, 1.0);\n"
+    "}\n";
+
+// Shadows of moving things: the shape squashed along the sun onto the ground plane, in one dark
+// see-through colour. Only faces turned to the sun keep their winding once flattened, so a
+// convex shape covers its shadow once; the stencil keeps overlapping shadows from adding up.
+const char* const kShadowVS =
+    "#version 330 core\n"
+    "layout(location = 0) in vec3 aPos;\n"
+    "layout(location = 2) in mat4 iModel;\n"
+    "uniform mat4 uViewProj;\n"
+    "uniform vec3 uSunDir;\n"
+    "uniform float uGround;\n"
+    "void main() {\n"
+    "    vec4 world = iModel * vec4(aPos, 1.0);\n"
+    "    float above = max(world.y - uGround, 0.0);\n"
+    "    world.xz += uSunDir.xz * (above / max(-uSunDir.y, 0.2));\n"
+    "    world.y = uGround;\n"
+    "    gl_Position = uViewProj * world;\n"
+    "}\n";
+
+const char* const kShadowFS = R"(#version 330 core
+out vec4 fragColor;
+void main() { fragColor = vec4(0.0, 0.0, 0.0, 0.45); }
+)";
+
+const char* const kColorFS = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
+
+// The sky: a dome of unit directions around the eye with its gradient in the vertex colours,
+// pinned to the far plane so only pixels the world left uncovered pass the depth test.
+const char* const kSkyVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec3 aColor;
+uniform mat4 uViewRotProj;
+out vec3 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = (uViewRotProj * vec4(aPos, 1.0)).xyww;
+}
+)";
+
+// Weather: each particle is a fixed seed; where it is now follows from the time, wrapped into a
+// box around the eye but anchored in the world, so drops do not swim along with the camera.
+// A drop is a short streak (two vertices), a flake a point that sways as it falls.
+const char* const kWeatherVS = R"(#version 330 core
+layout(location = 0) in vec4 aSeed;  // xyz in 0..1, w = 1 for the upper end of a streak
+uniform mat4 uViewProj;
+uniform vec3 uEye;
+uniform vec3 uArea;
+uniform float uTime;
+uniform float uSpeed;
+uniform float uStreak;
+uniform float uSnow;
+void main() {
+    vec3 q = aSeed.xyz * uArea;
+    q.y -= uTime * uSpeed;
+    if (uSnow > 0.5) {
+        float phase = aSeed.x * 40.0 + aSeed.z * 17.0;
+        q.x += 0.6 * sin(uTime * 0.9 + phase);
+        q.z += 0.6 * cos(uTime * 0.7 + phase);
+    }
+    // The box sits mostly above the eye: what falls below the ground is never seen.
+    vec3 centre = uEye + vec3(0.0, 0.3 * uArea.y, 0.0);
+    vec3 rel = mod(q - centre + 0.5 * uArea, uArea) - 0.5 * uArea;
+    vec3 world = centre + rel + vec3(0.0, aSeed.w * uStreak, 0.0);
+    gl_Position = uViewProj * vec4(world, 1.0);
+    gl_PointSize = clamp(60.0 / max(length(world - uEye), 0.5), 1.0, 6.0);
+}
+)";
+
+// The scaled 3D image stretched over the window: two triangles whose corners come from
+// gl_VertexID, so no vertex buffer is needed.
+const char* const kUpscaleVS = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    const vec2 corner[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
+    vec2 p = corner[gl_VertexID];
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUpscaleFS = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uImage;
+out vec4 fragColor;
+void main() { fragColor = texture(uImage, vUv); }
+)";
+
+const char* const kWeatherFS = R"(#version 330 core
+uniform vec4 uColor;
+out vec4 fragColor;
+void main() { fragColor = uColor; }
+)";
+
+namespace {
+
+GLuint compile(GLenum type, const char* src, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+}  // namespace
+
+GLuint program(const char* vs, const char* fs, std::string& error) {
+    GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shaders do not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+}  // namespace gl
+
+GlRenderer::Impl::Uniforms GlRenderer::Impl::uniforms(GLuint p) {
+    Uniforms u;
+    u.viewProj = glGetUniformLocation(p, "uViewProj");
+    u.sunDir = glGetUniformLocation(p, "uSunDir");
+    u.sunColor = glGetUniformLocation(p, "uSunColor");
+    u.ambient = glGetUniformLocation(p, "uAmbient");
+    u.eye = glGetUniformLocation(p, "uEye");
+    u.fogDensity = glGetUniformLocation(p, "uFogDensity");
+    u.fogColor = glGetUniformLocation(p, "uFogColor");
+    return u;
+}
+
+}  // namespace wf
