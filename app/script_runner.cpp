@@ -12,6 +12,7 @@
 #include "platform/core/engine.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
+#include "platform/input/key_bindings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
 #include "platform/ui/ui.h"
@@ -38,7 +39,20 @@ std::string secondsText(double s) {
     return o.str();
 }
 
-int framesFor(double seconds) { return int(std::llround(seconds * 60.0)); }
+// The longest a single line may step: a day of frames. Anything longer is a typo, and would not
+// fit the frame counter either.
+constexpr double kMaxWaitSeconds = 24 * 3600;
+constexpr long long kMaxFrames = 24 * 3600 * 60;
+
+// Seconds as a wait line gives them; false for anything outside 0..kMaxWaitSeconds.
+bool toSeconds(const std::string& s, double& out) {
+    return toDouble(s, out) && out >= 0 && out <= kMaxWaitSeconds;
+}
+const std::string kSecondsRange = "wants seconds from 0 to " + secondsText(kMaxWaitSeconds);
+
+int framesFor(double seconds) {
+    return int(std::clamp(std::llround(seconds * 60.0), 0LL, kMaxFrames));
+}
 
 void dumpTree(std::ostream& out, const SceneObject& o, int depth) {
     out << std::string(size_t(depth) * 2, ' ') << o.name();
@@ -60,6 +74,15 @@ ScriptRunner::ScriptRunner(Engine& engine, std::function<void()> step)
 
 void ScriptRunner::addCommand(const std::string& name, int minArgs, int maxArgs, Command command) {
     commands_[name] = Entry{minArgs, maxArgs, std::move(command)};
+}
+
+void ScriptRunner::addSubcommand(const std::string& name, const std::string& sub, int minArgs,
+                                 int maxArgs, Command command) {
+    subcommands_[name][sub] = Entry{minArgs, maxArgs, std::move(command)};
+    if (commands_.count(name)) return;
+    addCommand(name, 1, kMaxArgs, [name](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        return r.subcommands_.at(name).at(l.args[1]).command(r, l);
+    });
 }
 
 void ScriptRunner::markUnavailable(const std::string& name, int minArgs, int maxArgs,
@@ -119,6 +142,11 @@ bool ScriptRunner::load(const std::filesystem::path& file, std::string& error) {
     return loadText(ss.str(), file.string(), error);
 }
 
+std::string ScriptRunner::argCount(const Entry& e) {
+    return e.minArgs == e.maxArgs ? std::to_string(e.minArgs)
+                                  : std::to_string(e.minArgs) + " to " + std::to_string(e.maxArgs);
+}
+
 bool ScriptRunner::loadText(const std::string& text, const std::string& name, std::string& error) {
     name_ = name;
     lines_.clear();
@@ -142,12 +170,24 @@ bool ScriptRunner::loadText(const std::string& text, const std::string& name, st
         int n = int(args.size()) - 1;
         if (n < it->second.minArgs || n > it->second.maxArgs) {
             error = name + ":" + std::to_string(number) + ": '" + args[0] + "' takes " +
-                    (it->second.minArgs == it->second.maxArgs
-                         ? std::to_string(it->second.minArgs)
-                         : std::to_string(it->second.minArgs) + " to " +
-                               std::to_string(it->second.maxArgs)) +
-                    " arguments, got " + std::to_string(n);
+                    argCount(it->second) + " arguments, got " + std::to_string(n);
             return false;
+        }
+        if (auto subs = subcommands_.find(args[0]); subs != subcommands_.end()) {
+            std::string at = name + ":" + std::to_string(number) + ": '" + args[0];
+            auto sub = subs->second.find(args[1]);
+            if (sub == subs->second.end()) {
+                std::string all;
+                for (auto& [k, e] : subs->second) all += (all.empty() ? "" : ", ") + k;
+                error = at + "' wants one of " + all + ", not '" + args[1] + "'";
+                return false;
+            }
+            int m = n - 1;
+            if (m < sub->second.minArgs || m > sub->second.maxArgs) {
+                error = at + " " + args[1] + "' takes " + argCount(sub->second) +
+                        " arguments, got " + std::to_string(m);
+                return false;
+            }
         }
         auto first = raw.find_first_not_of(" \t");
         lines_.push_back({number, raw.substr(first == std::string::npos ? 0 : first), args});
@@ -177,23 +217,86 @@ void ScriptRunner::step(int frames) {
     for (int i = 0; i < frames && !engine_.device().quitRequested(); ++i) step_();
 }
 
+namespace {
+
+// "[N]": the N-th live child; -1 for any other path step.
+int childIndex(std::string_view part) {
+    long long n;
+    if (part.size() < 3 || part.front() != '[' || part.back() != ']' ||
+        !toInt(std::string(part.substr(1, part.size() - 2)), n) || n < 0 || n > INT32_MAX)
+        return -1;
+    return int(n);
+}
+
+SceneObject* stepInto(const std::vector<SceneObject*>& live, std::string_view part) {
+    if (int i = childIndex(part); i >= 0) return i < int(live.size()) ? live[size_t(i)] : nullptr;
+    for (SceneObject* c : live)
+        if (c->name() == part) return c;
+    return nullptr;
+}
+
+std::vector<SceneObject*> liveChildren(const SceneObject& o) {
+    std::vector<SceneObject*> out;
+    for (auto& c : o.children())
+        if (!c->destroyed()) out.push_back(c.get());
+    return out;
+}
+
+// Walks "A/[2]/B" below `from`; nullptr with `error` naming the step that is missing.
+SceneObject* walk(SceneObject* from, std::string_view rest, std::string& error) {
+    while (from && !rest.empty()) {
+        size_t slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty()) continue;
+        auto live = liveChildren(*from);
+        SceneObject* next = stepInto(live, part);
+        if (!next) {
+            error = from->path() + (childIndex(part) >= 0
+                                        ? " has " + std::to_string(live.size()) + " children, no " +
+                                              std::string(part)
+                                        : " has no child '" + std::string(part) + "'");
+            return nullptr;
+        }
+        from = next;
+    }
+    return from;
+}
+
+}  // namespace
+
 SceneObject* ScriptRunner::resolve(const std::string& target, std::string& error) {
     if (target.starts_with("/")) {
-        SceneObject* o = engine_.find(target);
-        if (!o) error = "no object at " + target;
+        if (target.find('[') == std::string::npos)
+            if (SceneObject* o = engine_.find(target)) return o;
+        std::string_view rest(target);
+        rest.remove_prefix(1);
+        size_t slash = rest.find('/');
+        std::string_view root = rest.substr(0, slash);
+        std::string why;
+        SceneObject* o = stepInto(engine_.roots(), root);
+        if (!o)
+            why = "no root object '" + std::string(root) + "'";
+        else if (slash != std::string_view::npos)
+            o = walk(o, rest.substr(slash + 1), why);
+        if (!o) error = "no object at " + target + " (" + why + ")";
         return o;
     }
-    size_t dot = target.find('.');
+    // "Component.field[3]/Child/[0]": the field's object, then the path below it.
+    size_t slash = target.find('/');
+    std::string head = target.substr(0, slash);
+    size_t dot = head.find('.');
     if (dot == std::string::npos || dot == 0) {
         error = "'" + target + "' is neither an object path nor Component.field";
         return nullptr;
     }
-    std::string comp = target.substr(0, dot);
-    std::string field = target.substr(dot + 1);
+    std::string comp = head.substr(0, dot);
+    std::string field = head.substr(dot + 1);
     int index = -1;
     if (auto br = field.find('['); br != std::string::npos) {
         long long n;
-        if (field.back() != ']' || !toInt(field.substr(br + 1, field.size() - br - 2), n)) {
+        if (field.back() != ']' || !toInt(field.substr(br + 1, field.size() - br - 2), n) ||
+            n < 0 || n > INT32_MAX) {
             error = "bad index in '" + target + "'";
             return nullptr;
         }
@@ -219,26 +322,78 @@ SceneObject* ScriptRunner::resolve(const std::string& target, std::string& error
                              : comp + "." + field + " is not a table";
         return nullptr;
     }
+    SceneObject* o = nullptr;
     try {
-        SceneObject* o = f->objectAt(*c, index);
-        if (!o) error = target + " holds nothing";
-        return o;
+        o = f->objectAt(*c, index);
+        if (!o) error = head + " holds nothing";
     } catch (const std::exception& ex) {
         error = ex.what();
-        return nullptr;
     }
+    if (o && slash != std::string::npos) {
+        std::string why;
+        o = walk(o, std::string_view(target).substr(slash + 1), why);
+        if (!o) error = "no object at " + target + " (" + why + ")";
+    }
+    return o;
+}
+
+bool ScriptRunner::resolveField(const std::string& spec, FieldTarget& out, std::string& error) {
+    // "TARGET:Component.field" picks the component on that object; object names hold no ':'
+    // that a binding could use either.
+    size_t colon = spec.rfind(':');
+    std::string name = colon == std::string::npos ? spec : spec.substr(colon + 1);
+    size_t dot = name.find('.');
+    if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
+        error = "wants Component.field or TARGET:Component.field, not '" + spec + "'";
+        return false;
+    }
+    std::string comp = name.substr(0, dot), field = name.substr(dot + 1);
+    out.index = -1;
+    if (auto br = field.find('['); br != std::string::npos) {
+        long long n;
+        if (field.back() != ']' || !toInt(field.substr(br + 1, field.size() - br - 2), n) ||
+            n < 0 || n > INT32_MAX) {
+            error = "bad index in '" + spec + "'";
+            return false;
+        }
+        out.index = int(n);
+        field = field.substr(0, br);
+    }
+    if (colon != std::string::npos) {
+        SceneObject* o = resolve(spec.substr(0, colon), error);
+        if (!o) return false;
+        out.component = o->getByTypeName(comp);
+        if (!out.component) {
+            error = o->path() + " has no " + comp;
+            return false;
+        }
+    } else {
+        out.component = engine_.findComponent(comp);
+        if (!out.component) {
+            error = "no live " + comp + " component";
+            return false;
+        }
+    }
+    out.field = out.component->type().field(field);
+    if (!out.field) {
+        error = comp + " has no field '" + field + "'";
+        return false;
+    }
+    return true;
 }
 
 void ScriptRunner::addBuiltins() {
+    addStateCommands();
     addCommand("wait", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         double s;
-        if (!toDouble(l.args[1], s) || s < 0) return "wants seconds >= 0";
+        if (!toSeconds(l.args[1], s)) return kSecondsRange;
         r.step(framesFor(s));
         return "";
     });
     addCommand("frames", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         long long n;
-        if (!toInt(l.args[1], n) || n < 0) return "wants a frame count >= 0";
+        if (!toInt(l.args[1], n) || n < 0 || n > kMaxFrames)
+            return "wants a frame count from 0 to " + std::to_string(kMaxFrames);
         r.step(int(n));
         return "";
     });
@@ -246,8 +401,8 @@ void ScriptRunner::addBuiltins() {
         bool wantVisible = l.args[2] == "visible";
         if (!wantVisible && l.args[2] != "hidden") return "wants visible or hidden";
         double timeout = r.untilTimeout();
-        if (l.args.size() > 3 && (!toDouble(l.args[3], timeout) || timeout < 0))
-            return "wants a timeout in seconds";
+        if (l.args.size() > 3 && !toSeconds(l.args[3], timeout))
+            return "wants a timeout in seconds from 0 to " + secondsText(kMaxWaitSeconds);
         int limit = framesFor(timeout);
         std::string err;
         for (int f = 0;; ++f) {
@@ -294,103 +449,102 @@ void ScriptRunner::addBuiltins() {
         r.engine().device().setOnline(l.args[1] == "online");
         return "";
     });
-    addCommand("expect", 2, 6, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
-        const std::string& what = l.args[1];
-        size_t n = l.args.size() - 1;
-        if (what != "position" && n > 3) return "too many arguments";
-        if (what == "position") {
-            if (n != 6) return "wants TARGET X Y Z TOLERANCE";
-            std::string err;
-            SceneObject* o = r.resolve(l.args[2], err);
-            if (!o) return err;
-            Vec3 at = o->position();
-            const float have[3] = {at.x, at.y, at.z};
-            double tol;
-            if (!toDouble(l.args[6], tol) || tol < 0) return "wants a tolerance >= 0";
-            // "*" leaves that coordinate out, e.g. the height of a bus on its springs.
-            double d2 = 0;
-            for (int i = 0; i < 3; ++i) {
-                const std::string& a = l.args[size_t(3 + i)];
-                if (a == "*") continue;
-                double want;
-                if (!toDouble(a, want)) return "wants numbers (or *) for X Y Z, not '" + a + "'";
-                d2 += (have[i] - want) * (have[i] - want);
+    // Checks: "expect WHAT ARGS"; each kind counts its own arguments after WHAT.
+    addSubcommand("expect", "position", 5, 5,
+                  [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+                      std::string err;
+                      SceneObject* o = r.resolve(l.args[2], err);
+                      if (!o) return err;
+                      Vec3 at = o->position();
+                      const float have[3] = {at.x, at.y, at.z};
+                      double tol;
+                      if (!toDouble(l.args[6], tol) || tol < 0) return "wants a tolerance >= 0";
+                      // "*" leaves that coordinate out, e.g. the height of a bus on its springs.
+                      double d2 = 0;
+                      for (int i = 0; i < 3; ++i) {
+                          const std::string& a = l.args[size_t(3 + i)];
+                          if (a == "*") continue;
+                          double want;
+                          if (!toDouble(a, want))
+                              return "wants numbers (or *) for X Y Z, not '" + a + "'";
+                          d2 += (have[i] - want) * (have[i] - want);
+                      }
+                      if (std::sqrt(d2) > tol) {
+                          std::ostringstream m;
+                          m << o->path() << " is at " << at.x << " " << at.y << " " << at.z << ", "
+                            << std::sqrt(d2) << " from there";
+                          return m.str();
+                      }
+                      return "";
+                  });
+    for (const char* what : {"visible", "hidden"}) {
+        addSubcommand("expect", what, 1, 1,
+                      [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+                          std::string err;
+                          SceneObject* o = r.resolve(l.args[2], err);
+                          if (!o) return err;
+                          bool visible = o->activeInHierarchy();
+                          if (visible != (l.args[1] == "visible"))
+                              return std::string("it is ") + (visible ? "visible" : "hidden");
+                          return "";
+                      });
+    }
+    addSubcommand("expect", "pref", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        PrefStore& s = r.engine().prefs();
+        const std::string& key = l.args[2];
+        const std::string& want = l.args[3];
+        auto type = s.typeOf(key);
+        if (!type) return "pref '" + key + "' is absent";
+        switch (*type) {
+            case PrefType::Int: {
+                long long w;
+                int have = s.getInt(key);
+                if (!toInt(want, w))
+                    return "pref '" + key + "' is an int (" + std::to_string(have) + "); '" + want +
+                           "' is not";
+                if (have != w) return "pref '" + key + "' is " + std::to_string(have);
+                return "";
             }
-            if (std::sqrt(d2) > tol) {
-                std::ostringstream m;
-                m << o->path() << " is at " << at.x << " " << at.y << " " << at.z << ", "
-                  << std::sqrt(d2) << " from there";
-                return m.str();
+            case PrefType::Float: {
+                double w;
+                float have = s.getFloat(key);
+                if (!toDouble(want, w))
+                    return "pref '" + key + "' is a float; '" + want + "' is not";
+                if (std::abs(have - w) > 1e-4 * std::max(1.0, std::abs(w)))
+                    return "pref '" + key + "' is " + std::to_string(have);
+                return "";
             }
-            return "";
-        }
-        if (what == "visible" || what == "hidden") {
-            if (n != 2) return "wants a target";
-            std::string err;
-            SceneObject* o = r.resolve(l.args[2], err);
-            if (!o) return err;
-            bool visible = o->activeInHierarchy();
-            if (visible != (what == "visible")) return std::string("it is ") + (visible ? "visible" : "hidden");
-            return "";
-        }
-        if (what == "pref") {
-            if (n != 3) return "wants KEY VALUE";
-            PrefStore& s = r.engine().prefs();
-            const std::string& key = l.args[2];
-            const std::string& want = l.args[3];
-            auto type = s.typeOf(key);
-            if (!type) return "pref '" + key + "' is absent";
-            switch (*type) {
-                case PrefType::Int: {
-                    long long w;
-                    int have = s.getInt(key);
-                    if (!toInt(want, w)) return "pref '" + key + "' is an int (" + std::to_string(have) + "); '" + want + "' is not";
-                    if (have != w) return "pref '" + key + "' is " + std::to_string(have);
-                    return "";
-                }
-                case PrefType::Float: {
-                    double w;
-                    float have = s.getFloat(key);
-                    if (!toDouble(want, w)) return "pref '" + key + "' is a float; '" + want + "' is not";
-                    if (std::abs(have - w) > 1e-4 * std::max(1.0, std::abs(w)))
-                        return "pref '" + key + "' is " + std::to_string(have);
-                    return "";
-                }
-                case PrefType::String: {
-                    std::string have = s.getString(key);
-                    if (have != want) return "pref '" + key + "' is \"" + have + "\"";
-                    return "";
-                }
+            case PrefType::String: {
+                std::string have = s.getString(key);
+                if (have != want) return "pref '" + key + "' is \"" + have + "\"";
+                return "";
             }
-            return "";
         }
-        if (what == "nopref") {
-            if (n != 2) return "wants KEY";
-            if (r.engine().prefs().has(l.args[2])) return "pref '" + l.args[2] + "' exists";
-            return "";
-        }
-        if (what == "scene") {
-            if (n != 2) return "wants a scene name";
-            const std::string& have = r.engine().scenes().activeScene();
-            if (have != l.args[2]) return "the scene is '" + have + "'";
-            return "";
-        }
-        if (what == "log") {
-            if (n != 2) return "wants \"TEXT\"";
-            if (!r.log_.contains(l.args[2])) return "no log line contains \"" + l.args[2] + "\"";
-            return "";
-        }
-        if (what == "text") {
-            if (n != 3) return "wants TARGET \"TEXT\"";
-            std::string err;
-            SceneObject* o = r.resolve(l.args[2], err);
-            if (!o) return err;
-            Text* t = o->getInChildren<Text>();
-            if (!t) return o->path() + " has no Text";
-            if (t->text != l.args[3]) return "the text is \"" + t->text + "\"";
-            return "";
-        }
-        return "wants visible, hidden, pref, nopref, text, scene, log or position";
+        return "";
+    });
+    addSubcommand("expect", "nopref", 1, 1,
+                  [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+                      if (r.engine().prefs().has(l.args[2]))
+                          return "pref '" + l.args[2] + "' exists";
+                      return "";
+                  });
+    addSubcommand("expect", "scene", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        const std::string& have = r.engine().scenes().activeScene();
+        if (have != l.args[2]) return "the scene is '" + have + "'";
+        return "";
+    });
+    addSubcommand("expect", "log", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        if (!r.log_.contains(l.args[2])) return "no log line contains \"" + l.args[2] + "\"";
+        return "";
+    });
+    addSubcommand("expect", "text", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        std::string err;
+        SceneObject* o = r.resolve(l.args[2], err);
+        if (!o) return err;
+        Text* t = o->getInChildren<Text>();
+        if (!t) return o->path() + " has no Text";
+        if (t->text != l.args[3]) return "the text is \"" + t->text + "\"";
+        return "";
     });
     addCommand("dump", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         if (l.args[1] == "prefs") {
@@ -447,7 +601,7 @@ void ScriptRunner::addBuiltins() {
     });
     addCommand("hold", 2, 2, [control](ScriptRunner& r, const ScriptLine& l) -> std::string {
         double s;
-        if (!toDouble(l.args[2], s) || s < 0) return "wants seconds >= 0";
+        if (!toSeconds(l.args[2], s)) return kSecondsRange;
         std::string err;
         Selectable* c = control(r, l.args[1], static_cast<Selectable*>(nullptr), err);
         if (!c) return err;
@@ -476,20 +630,28 @@ void ScriptRunner::addBuiltins() {
     // Keys and axes go in as held keys and a script's own axis source, so a window polling
     // its keyboard every frame does not undo them.
     addCommand("key", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
-        static const char* kNames[] = {"throttle", "brake", "left", "right", "steerLeft",
-                                       "steerRight", "handbrake", "horn", "indicatorLeft",
-                                       "indicatorRight", "lights", "engine", "pause"};
         const std::string& name = l.args[1];
-        if (std::find(std::begin(kNames), std::end(kNames), name) == std::end(kNames)) {
-            std::string all;
-            for (const char* k : kNames) all += std::string(all.empty() ? "" : ", ") + k;
-            return "no key '" + name + "'; keys: " + all;
-        }
         if (l.args[2] != "down" && l.args[2] != "up") return "wants down or up";
-        Input::of(r.engine()).setKey(name, l.args[2] == "down");
+        bool down = l.args[2] == "down";
+        // An action by name, or a key of the keyboard doing what the bindings make it do.
+        if (Input::isAxisKey(name) || KeyBindings::isAction(name)) {
+            Input::of(r.engine()).setKey(name, down);
+            return "";
+        }
+        if (!KeyBindings::isKeyName(name)) {
+            std::string all;
+            for (const std::string& a : KeyBindings::actions())
+                all += (all.empty() ? "" : ", ") + a;
+            return "no key or action '" + name + "'; actions: left, right, " + all +
+                   "; keys as the keyboard names them: W, Up, Space, Escape, F5, ...";
+        }
+        std::string action = KeyBindings::of(r.engine()).actionFor(name);
+        if (!action.empty()) Input::of(r.engine()).setKey(action, down);
         return "";
     });
     addCommand("axis", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        if (!Input::isAxis(l.args[1]))
+            return "no axis '" + l.args[1] + "'; axes: throttle, brake, steer, handbrake";
         double v;
         if (!toDouble(l.args[2], v) || v < -1 || v > 1) return "wants a value from -1 to 1";
         Input::of(r.engine()).setAxisFrom("script", l.args[1], float(v));

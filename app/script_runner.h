@@ -3,21 +3,41 @@
 //
 //   wait SECONDS | frames N              step frames
 //   until TARGET visible|hidden [TIMEOUT] step until it holds (default 30 s)
-//   click TARGET | hold TARGET SECONDS | slide TARGET VALUE | type TARGET TEXT
+//   click TARGET | hold TARGET SECONDS   a tap (press, hold) at the control's centre, through the
+//                                        UI hit test: a panel drawn above it takes the tap
+//   slide TARGET VALUE | type TARGET TEXT
 //   call Component.handler               a declared handler of the first live component
-//   key NAME down|up                     a held key: throttle, brake, left, right (steerLeft,
-//                                        steerRight) push their axis; others are buttons
-//   axis NAME VALUE                      the script's share of an axis, -1..1, until changed
+//   key NAME down|up                     an action (throttle, brake, left, right, steerLeft,
+//                                        steerRight, handbrake, horn, ...) or a keyboard key as
+//                                        the window names it (W, Up, Space, Escape): a key does
+//                                        what the bindings say, an unbound one nothing
+//   axis throttle|brake|steer VALUE      the script's share of an axis, -1..1, until changed
 //   drive autopilot|off                  the autopilot drives the bus along the shown path
+//   place TARGET at OBJECT               TARGET (a body too) at OBJECT's position and rotation,
+//                                        at rest
+//   set Component.field VALUE            any declared field, VALUE as a scene file writes it
+//   set pref KEY VALUE [int|float|string] | set nopref KEY
+//   set timescale SCALE | set memory MB  game time scale; the device's memory size
 //   clock set ISO-TIME | clock advance HOURS | net online|offline | app background|foreground
 //   expect visible|hidden TARGET | expect pref KEY VALUE | expect nopref KEY
-//   expect text TARGET "TEXT" | expect scene NAME | expect log "TEXT"
+//   expect text TARGET "TEXT" | expect scene NAME
+//   expect log "TEXT" | expect nolog "TEXT" | expect logcount "TEXT" N
 //   expect position TARGET X Y Z TOLERANCE  world position within TOLERANCE m; * skips an axis
+//   expect field Component.field VALUE   a declared field's value (numbers within 1e-4)
+//   expect anim TARGET PARAM VALUE       an Animator parameter (true/false or a number)
+//   expect animstate TARGET STATE        the Animator's current state
+//   expect sprite TARGET PATH            the Image's sprite ("" for none)
+//   expect sound TARGET playing|paused|stopped [VOLUME]   an AudioSource and its volume
+//   expect interactable|noninteractable TARGET            a control's interactable flag
+//   expect timescale SCALE
 //   dump prefs | dump tree | screenshot FILE | quit
 //
 // A TARGET is an object path (/Canvas/PausePanel) or a field of the first live component of a
-// type (gamePlay.panels[1], gamePlay.skipBtn); "visible" means active in the hierarchy. `#`
-// starts a comment.
+// type (gamePlay.panels[1], gamePlay.skipBtn), followed by any path below it
+// (gamePlay.players[0]/Lamps/Left); a path step [N] is the N-th child (/Canvas/[2]/Label).
+// A field is Component.field of the first live component of that type, or TARGET:Component.field
+// for the component on that object (/Canvas/Score:Text.fontSize). "visible" means active in the
+// hierarchy. `#` starts a comment.
 //
 // Commands whose subsystem is not in this build are known but fail with "not available" when
 // reached, so a scenario never passes by skipping what it meant to check. Subsystems add their
@@ -35,8 +55,10 @@
 
 namespace wf {
 
+class Component;
 class Engine;
 class SceneObject;
+struct FieldDesc;
 
 struct ScriptLine {
     int number = 0;
@@ -62,6 +84,10 @@ public:
     using Command = std::function<std::string(ScriptRunner&, const ScriptLine&)>;
     // minArgs/maxArgs count the arguments after the command word.
     void addCommand(const std::string& name, int minArgs, int maxArgs, Command command);
+    // A command whose first argument picks one of several forms ("expect pref KEY VALUE"); the
+    // counts are of the arguments after that word. Checked when the scenario loads.
+    void addSubcommand(const std::string& name, const std::string& sub, int minArgs, int maxArgs,
+                       Command command);
     void markUnavailable(const std::string& name, int minArgs, int maxArgs,
                          const std::string& reason);
 
@@ -71,6 +97,15 @@ public:
     // Resolves "/Path/To/Object" or "Component.field" / "Component.field[3]" to an object;
     // nullptr with `error` set when it cannot.
     SceneObject* resolve(const std::string& target, std::string& error);
+    // Resolves "Component.field" (first live component) or "TARGET:Component.field" to the
+    // component and its declaration; `index` is >= 0 for "field[3]".
+    struct FieldTarget {
+        Component* component = nullptr;
+        const FieldDesc* field = nullptr;
+        int index = -1;
+    };
+    bool resolveField(const std::string& spec, FieldTarget& out, std::string& error);
+    const LogCapture& log() const { return log_; }
     std::ostream& out() { return *out_; }
     void setOutput(std::ostream& o) { out_ = &o; }
     double untilTimeout() const { return 30.0; }
@@ -82,11 +117,15 @@ private:
         int minArgs, maxArgs;
         Command command;
     };
+    static constexpr int kMaxArgs = 64;
+    static std::string argCount(const Entry& e);
     void addBuiltins();
+    void addStateCommands();  // set, place and the checks of state (script_state_commands.cpp)
 
     Engine& engine_;
     std::function<void()> step_;
     std::map<std::string, Entry> commands_;
+    std::map<std::string, std::map<std::string, Entry>> subcommands_;
     std::vector<ScriptLine> lines_;
     std::string name_;
     std::string failure_;

@@ -42,6 +42,9 @@ void Animator::resetTrigger(std::string_view name) { triggers_.erase(std::string
 bool Animator::getBool(std::string_view name) const { return lookup(params_, name) != 0; }
 int Animator::getInt(std::string_view name) const { return int(lookup(params_, name)); }
 float Animator::getFloat(std::string_view name) const { return lookup(params_, name); }
+bool Animator::triggerSet(std::string_view name) const {
+    return triggers_.find(name) != triggers_.end();
+}
 
 void Animator::parse() {
     parsedFrom_ = transitions;

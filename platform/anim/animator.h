@@ -45,6 +45,7 @@ public:
     bool getBool(std::string_view name) const;
     int getInt(std::string_view name) const;
     float getFloat(std::string_view name) const;
+    bool triggerSet(std::string_view name) const;  // set and not yet consumed
 
     // --- state ---
     const std::string& state() const { return state_; }

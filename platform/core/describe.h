@@ -67,6 +67,8 @@ struct FieldDesc {
     const ComponentType* refType() const { return refTypeFn ? &refTypeFn() : nullptr; }
     std::function<void(Component&, const FieldValue&)> set;
     std::function<std::string(const Component&)> text;  // for dumps and the inspector
+    // For scalar and list fields: the current value, in the member of the field's kind.
+    std::function<FieldValue(const Component&)> get;
     // For reference fields: the object held at index (-1 for a single reference). Throws
     // MissingContent as the game's own access would.
     std::function<SceneObject*(const Component&, int)> objectAt;
@@ -262,20 +264,30 @@ Describe<C>& Describe<C>::scalar(const char* name, FieldKind kind, M C::*m) {
         else if constexpr (std::is_same_v<M, std::vector<std::string>>) dst = v.strings;
         (void)kind;
     };
-    f.text = [m, kind](const Component& c) {
+    f.get = [m](const Component& c) {
         const M& src = self(c).*m;
         FieldValue v;
-        if constexpr (std::is_same_v<M, bool>) v.b = src;
-        else if constexpr (std::is_same_v<M, int>) v.i = src;
-        else if constexpr (std::is_same_v<M, float>) v.f = src;
-        else if constexpr (std::is_same_v<M, std::string>) v.s = src;
-        else if constexpr (std::is_same_v<M, Vec3>) v.v = src;
-        else if constexpr (std::is_same_v<M, Color>) v.c = src;
-        else if constexpr (std::is_same_v<M, std::vector<int>>) v.ints.assign(src.begin(), src.end());
-        else if constexpr (std::is_same_v<M, std::vector<float>>) v.floats.assign(src.begin(), src.end());
-        else if constexpr (std::is_same_v<M, std::vector<std::string>>) v.strings = src;
-        return fieldValueText(kind, v);
+        if constexpr (std::is_same_v<M, bool>)
+            v.b = src;
+        else if constexpr (std::is_same_v<M, int>)
+            v.i = src;
+        else if constexpr (std::is_same_v<M, float>)
+            v.f = src;
+        else if constexpr (std::is_same_v<M, std::string>)
+            v.s = src;
+        else if constexpr (std::is_same_v<M, Vec3>)
+            v.v = src;
+        else if constexpr (std::is_same_v<M, Color>)
+            v.c = src;
+        else if constexpr (std::is_same_v<M, std::vector<int>>)
+            v.ints.assign(src.begin(), src.end());
+        else if constexpr (std::is_same_v<M, std::vector<float>>)
+            v.floats.assign(src.begin(), src.end());
+        else if constexpr (std::is_same_v<M, std::vector<std::string>>)
+            v.strings = src;
+        return v;
     };
+    f.text = [get = f.get, kind](const Component& c) { return fieldValueText(kind, get(c)); };
     return *this;
 }
 

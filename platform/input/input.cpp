@@ -56,6 +56,10 @@ void Input::setAxisFrom(std::string_view source, std::string_view name, float va
     else it->second = clean(value);
 }
 
+bool Input::isAxis(std::string_view name) {
+    return name == "throttle" || name == "brake" || name == "steer" || name == "handbrake";
+}
+
 bool Input::isAxisKey(std::string_view key) { return axisKey(key) != nullptr; }
 
 void Input::setKey(std::string_view key, bool down) {

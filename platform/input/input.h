@@ -24,6 +24,8 @@ public:
 
     // --- axes ---
     float axis(std::string_view name) const;  // 0 for an axis nobody has set
+    // The axes the game reads: throttle, brake, steer, handbrake.
+    static bool isAxis(std::string_view name);
     void setAxis(std::string_view name, float value);  // clamped to -1..1
     // Another source for the same axis (a script, a test rig); 0 takes it away again.
     void setAxisFrom(std::string_view source, std::string_view name, float value);

@@ -51,6 +51,48 @@ bool sameKey(std::string_view a, std::string_view b) {
 
 }  // namespace
 
+bool KeyBindings::isKeyName(std::string_view name) {
+    // The names SDL gives the keys of a common keyboard.
+    static const char* const kNamed[] = {"Up",         "Down",
+                                         "Left",       "Right",
+                                         "Space",      "Return",
+                                         "Escape",     "Tab",
+                                         "Backspace",  "Delete",
+                                         "Insert",     "Home",
+                                         "End",        "PageUp",
+                                         "PageDown",   "CapsLock",
+                                         "Left Shift", "Right Shift",
+                                         "Left Ctrl",  "Right Ctrl",
+                                         "Left Alt",   "Right Alt",
+                                         "Left GUI",   "Right GUI",
+                                         "Menu",       "PrintScreen",
+                                         "ScrollLock", "Pause",
+                                         "Numlock",    "Keypad /",
+                                         "Keypad *",   "Keypad -",
+                                         "Keypad +",   "Keypad Enter",
+                                         "Keypad .",   "`",
+                                         "-",          "=",
+                                         "[",          "]",
+                                         "\\",         ";",
+                                         "'",          ",",
+                                         ".",          "/"};
+    for (const char* k : kNamed)
+        if (sameKey(k, name)) return true;
+    if (name.size() == 1) return std::isalnum(static_cast<unsigned char>(name[0])) != 0;
+    auto number = [](std::string_view digits, int lo, int hi) {
+        if (digits.empty() || digits.size() > 2) return false;
+        int n = 0;
+        for (char c : digits) {
+            if (c < '0' || c > '9') return false;
+            n = n * 10 + (c - '0');
+        }
+        return n >= lo && n <= hi;
+    };
+    if ((name[0] == 'F' || name[0] == 'f') && number(name.substr(1), 1, 24)) return true;
+    return name.size() == 8 && sameKey(name.substr(0, 7), "Keypad ") &&
+           number(name.substr(7), 0, 9);
+}
+
 KeyBindings& KeyBindings::of(Engine& e) {
     if (auto* k = e.module<KeyBindings>()) return *k;
     auto& k = e.addModule(std::make_unique<KeyBindings>());

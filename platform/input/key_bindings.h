@@ -26,6 +26,9 @@ public:
     static bool isAction(std::string_view action);
     static std::string prefKey(std::string_view action) { return "Key." + std::string(action); }
     static std::vector<std::string> defaultKeys(std::string_view action);
+    // A keyboard key as the window names it ("W", "Up", "Space", "Left Shift", "F5", "Keypad 4");
+    // any case.
+    static bool isKeyName(std::string_view name);
 
     // Reads every action from the store; a missing or empty entry keeps the default keys.
     void load(const PrefStore& prefs);

@@ -260,6 +260,12 @@ public:
         return std::move(data_);
     }
 
+    // One scalar or list value, checked as a scene file's would be; `what` names it in errors.
+    static void value(const Json& v, const std::string& what, const FieldDesc& desc,
+                      FieldValue& out) {
+        scalar(v, "", Source{"value", {}}, what, desc, out);
+    }
+
 private:
     // A file being read: `shown` names it in errors, `real` is where it is on disk.
     struct Source {
@@ -663,6 +669,28 @@ private:
 SceneData parseSceneText(std::string_view text, const std::filesystem::path& file,
                          const std::filesystem::path& contentDir) {
     return SceneParser(file, contentDir).parse(text);
+}
+
+bool parseFieldText(const FieldDesc& desc, std::string_view text, FieldValue& out,
+                    std::string& error) {
+    if (desc.isReference()) {
+        error = desc.name + " holds object references, not a value";
+        return false;
+    }
+    if (desc.kind == FieldKind::String) {
+        out.s = std::string(text);
+        return true;
+    }
+    try {
+        Json v = desc.kind == FieldKind::Color && !text.empty() && text[0] == '#'
+                     ? Json(std::string(text))
+                     : parseJson(text, "value");
+        SceneParser::value(v, "'" + std::string(text) + "'", desc, out);
+        return true;
+    } catch (const SceneError& e) {
+        error = e.reason();
+        return false;
+    }
 }
 
 SceneData parseSceneFile(const std::filesystem::path& file,

@@ -32,6 +32,12 @@ SceneData parseSceneFile(const std::filesystem::path& file, const std::filesyste
 SceneData parseSceneText(std::string_view text, const std::filesystem::path& file,
                          const std::filesystem::path& contentDir);
 
+// A field's value from text as a scene file would hold it (JSON: 3, 0.5, true, [1, 2, 3],
+// "#ff8800"; a string field takes the text as it is), with the same checks. False with `error`
+// set when the text does not fit; reference fields are not values and are refused.
+bool parseFieldText(const FieldDesc& desc, std::string_view text, FieldValue& out,
+                    std::string& error);
+
 // content/scenes/scenes.json: { "scenes": ["Startup", "MainMenu", "GamePlay"] }. Scene N's file
 // is content/scenes/<name>.json. Throws SceneError.
 std::vector<std::string> readSceneList(const std::filesystem::path& contentDir);

@@ -120,7 +120,8 @@ struct FailCase {
 
 TEST_F(DriveScriptTest, BadDrivingLinesSayWhy) {
     const FailCase cases[] = {
-        {"key gas down", "no key 'gas'; keys: throttle, brake, left, right"},
+        {"key gas down", "no key or action 'gas'; actions: left, right, throttle, brake"},
+        {"axis gas 1", "no axis 'gas'; axes: throttle, brake, steer"},
         {"key throttle sideways", "wants down or up"},
         {"axis steer 2", "wants a value from -1 to 1"},
         {"axis steer left", "wants a value from -1 to 1"},
@@ -129,13 +130,22 @@ TEST_F(DriveScriptTest, BadDrivingLinesSayWhy) {
         {"expect position /Bus 0 * x 1", "wants numbers (or *) for X Y Z, not 'x'"},
         {"expect position /Bus 0 * 0 -1", "wants a tolerance >= 0"},
         {"expect position /Nope 0 0 0 1", "no object at /Nope"},
-        {"expect position /Bus 0 0 0", "wants TARGET X Y Z TOLERANCE"},
-        {"expect visible /Bus 1 2", "too many arguments"},
     };
     for (auto& c : cases) {
         SetUp();
         SCOPED_TRACE(c.script);
         EXPECT_EQ(run(c.script), 1);
+        EXPECT_NE(failure.find(c.expected), std::string::npos) << failure;
+    }
+    // Argument counts are known before anything runs.
+    const FailCase early[] = {
+        {"expect position /Bus 0 0 0", "'expect position' takes 5 arguments, got 4"},
+        {"expect visible /Bus 1 2", "'expect visible' takes 1 arguments, got 3"},
+    };
+    for (auto& c : early) {
+        SetUp();
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(run(c.script), 2);
         EXPECT_NE(failure.find(c.expected), std::string::npos) << failure;
     }
 }
