@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../content/sounds"
 R=22050
-s() { sox -q -n -r $R -c 1 -b 16 "$@"; }
+s() { sox -q -R -n -r $R -c 1 -b 16 "$@"; }  # -R: no random dither, same bytes every run
 
 # Music: simple synth phrases, looped by the game.
 s music_level.wav synth 0.4 pluck C4 synth 0.4 pluck E4 : synth 0.4 pluck G4 : synth 0.4 pluck E4 \
@@ -25,9 +25,10 @@ s door.wav synth 1.2 brownnoise lowpass 900 synth 1.2 sine mix 120 gain -14 fade
 s engine_start.wav synth 1.6 sawtooth 40-90 lowpass 500 gain -8 fade 0.05 1.6 0.3
 s idle_hum.wav synth 2 sawtooth 55 lowpass 300 gain -20
 s silence.wav trim 0 0.5
+s reverse_beep.wav synth 0.3 sine 1150 gain -12 fade 0.01 0.3 0.02 pad 0 0.3
 
 # Intro voices, one per caption, read by espeak-ng.
-say() { espeak-ng -v en-us -s 150 -p 45 -w "tmp_$1.wav" "$2"; sox -q "tmp_$1.wav" -r $R -c 1 -b 16 "$1.wav"; rm "tmp_$1.wav"; }
+say() { espeak-ng -v en-us -s 150 -p 45 -w "tmp_$1.wav" "$2"; sox -q -R "tmp_$1.wav" -r $R -c 1 -b 16 "$1.wav"; rm "tmp_$1.wav"; }
 while IFS='|' read -r name text; do
   [ -n "$name" ] && say "$name" "$text"
 done < ../captions.txt
