@@ -86,6 +86,20 @@ void MixerAudio::play(AudioSource& s, const std::filesystem::path& file) {
     if (globalPaused_) Mix_Pause(ch);
 }
 
+void MixerAudio::playOneShot(AudioSource&, const std::filesystem::path& file, float effective) {
+    Mix_Chunk* c = chunk(file);
+    if (!c) return;
+    // A channel of its own that no source owns, so the source's own clip plays on.
+    int ch = Mix_PlayChannel(-1, c, 0);
+    if (ch < 0) {
+        Log::warn("no free sound channel for " + file.filename().string(), "audio");
+        return;
+    }
+    if (ch < int(owner_.size())) owner_[size_t(ch)] = nullptr;
+    Mix_Volume(ch, int(std::lround(std::clamp(effective, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (globalPaused_) Mix_Pause(ch);
+}
+
 void MixerAudio::stop(AudioSource& s) {
     int ch = channelOf(s);
     if (ch < 0) return;
@@ -112,9 +126,12 @@ void MixerAudio::globalPause(bool paused) {
         Mix_Pause(-1);
         return;
     }
-    // Sources paused on their own stay paused.
-    for (int ch = 0; ch < int(owner_.size()); ++ch)
-        if (owner_[size_t(ch)] && !owner_[size_t(ch)]->isPaused()) Mix_Resume(ch);
+    // Sources paused on their own stay paused; one-shots (no owner) go on.
+    int channels = Mix_AllocateChannels(-1);
+    for (int ch = 0; ch < channels; ++ch) {
+        const AudioSource* o = ch < int(owner_.size()) ? owner_[size_t(ch)] : nullptr;
+        if (!o || !o->isPaused()) Mix_Resume(ch);
+    }
 }
 
 void MixerAudio::sourceGone(AudioSource& s) {

@@ -21,6 +21,7 @@ public:
     ~MixerAudio() override;
 
     void play(AudioSource& s, const std::filesystem::path& file) override;
+    void playOneShot(AudioSource& s, const std::filesystem::path& file, float effective) override;
     void stop(AudioSource& s) override;
     void pause(AudioSource& s, bool paused) override;
     void volume(AudioSource& s, float effective) override;

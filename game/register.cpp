@@ -11,6 +11,19 @@
 #include "game/menu/seven_day_rewards.h"
 #include "game/menu/user_profile_manager.h"
 #include "game/menu/vehicle_selection.h"
+#include "game/world/auto_type.h"
+#include "game/world/camera_position.h"
+#include "game/world/controller.h"
+#include "game/world/hide_image.h"
+#include "game/world/hide_show_buttons.h"
+#include "game/world/lightning.h"
+#include "game/world/lock_rotation.h"
+#include "game/world/material_changer.h"
+#include "game/world/mini_map.h"
+#include "game/world/minimap_camera.h"
+#include "game/world/skybox_manager.h"
+#include "game/world/third_person_camera.h"
+#include "game/world/transparency_controller.h"
 #include "platform/core/describe.h"
 #include "platform/register.h"
 
@@ -28,6 +41,19 @@ void registerGameComponents() {
     registerComponent<VehicleSelection>();
     registerComponent<DailyRewardManager>();
     registerComponent<SevenDayRewards>();
+    registerComponent<SkyboxManager>();
+    registerComponent<MaterialChanger>();
+    registerComponent<Lightning>();
+    registerComponent<TransparencyController>();
+    registerComponent<autoType>();
+    registerComponent<miniMap>();
+    registerComponent<Minimapcamera>();
+    registerComponent<CameraPosition>();
+    registerComponent<Controller>();
+    registerComponent<ThirdPersonCamera>();
+    registerComponent<LockRotation>();
+    registerComponent<HideImage>();
+    registerComponent<HideShowButtons>();
 }
 
 }  // namespace wf

@@ -8,6 +8,7 @@
 #include "platform/vehicle/register_vehicle.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_settings.h"
+#include "platform/ui/fade_on_show.h"
 #include "platform/ui/loading_bar.h"
 #include "platform/ui/scene_wiring.h"
 #include "platform/ui/ui.h"
@@ -28,6 +29,9 @@ void registerPlatformComponents() {
     registerComponent<LoadingBar>();
     registerComponent<ActiveToggle>();
     registerComponent<SceneEvents>();
+    registerComponent<EnableEvents>();
+    registerComponent<ShowWith>();
+    registerComponent<FadeOnShow>();
 }
 
 }  // namespace wf

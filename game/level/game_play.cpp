@@ -41,6 +41,7 @@ void gamePlay::describe(Describe<gamePlay>& d) {
         .handler("Skip", &gamePlay::Skip);
     describeRoute(d);
     describeCockpit(d);
+    describeWorld(d);
 }
 
 void gamePlay::caption(int i, bool on) {

@@ -44,6 +44,9 @@ public:
     // --- cockpit: dashboard toggles and indicators (game/cockpit/) ---
     // Declared in describeCockpit (game/cockpit/game_play_dashboard.cpp).
 
+    // --- weather (users in game/world/), declared in describeWorld ---
+    Ref<SceneObject> directionlight;  // the scene's sun, switched by the weathers
+
     // Panel indexes.
     static constexpr int kEngineStartPanel = 0, kPausePanel = 1, kFailPanel = 2,
                          kCompletePanel = 3, kInfoPanel = 4, kLoadingPanel = 7, kInfoCompanion = 8;
@@ -82,6 +85,7 @@ public:
     static void describe(Describe<gamePlay>& d);
     static void describeRoute(Describe<gamePlay>& d);    // route tables and handlers
     static void describeCockpit(Describe<gamePlay>& d);  // dashboard tables and handlers
+    static void describeWorld(Describe<gamePlay>& d);    // weather tables
 
 private:
     void show(SceneObject& o) { o.setActive(true); }

@@ -118,6 +118,14 @@ void AudioSource::play() {
     audio_->backend().play(*this, audio_->clipFile(clip));
 }
 
+void AudioSource::playOneShot(const std::string& shot) {
+    if (!audio_ || !isActiveAndEnabled() || shot.empty()) return;
+    if (audio_->clipLength(shot) <= 0) return;  // missing or unreadable: logged once
+    ++oneShots_;
+    lastOneShot_ = shot;
+    audio_->backend().playOneShot(*this, audio_->clipFile(shot), volume * audio_->masterVolume());
+}
+
 void AudioSource::stop() {
     if (!playing_) return;
     playing_ = paused_ = false;

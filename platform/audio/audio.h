@@ -20,6 +20,9 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual void play(AudioSource&, const std::filesystem::path& /*file*/) {}
+    // A clip played once on top of whatever the source plays; nothing follows it afterwards.
+    virtual void playOneShot(AudioSource&, const std::filesystem::path& /*file*/,
+                             float /*effective*/) {}
     virtual void stop(AudioSource&) {}
     virtual void pause(AudioSource&, bool /*paused*/) {}
     virtual void volume(AudioSource&, float /*effective*/) {}
@@ -76,6 +79,11 @@ public:
     void stop();
     void pause();    // holds the position; play() restarts, unPause() goes on
     void unPause();
+    // Plays `clip` once over anything the source is playing (its own clip goes on). Silent while
+    // the source is inactive; a missing file is logged once.
+    void playOneShot(const std::string& clip);
+    int oneShotsPlayed() const { return oneShots_; }
+    const std::string& lastOneShot() const { return lastOneShot_; }
     bool isPlaying() const { return playing_ && !paused_; }
     bool isPaused() const { return playing_ && paused_; }
     double time() const { return time_; }
@@ -95,6 +103,8 @@ private:
     double time_ = 0;
     double length_ = 0;
     int starts_ = 0;
+    int oneShots_ = 0;
+    std::string lastOneShot_;
     Audio* audio_ = nullptr;
 };
 

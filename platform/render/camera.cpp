@@ -1,6 +1,7 @@
 // Camera: choosing the screen's camera.
 #include "platform/render/camera.h"
 
+#include "platform/render/light.h"
 #include "platform/render/renderer.h"
 #include "platform/render/weather.h"
 
@@ -23,6 +24,8 @@ void registerRenderComponents() {
     registerComponent<Camera>();
     registerComponent<Renderer>();
     registerComponent<WeatherParticles>();
+    registerComponent<Light>();
+    registerComponent<Material>();
 }
 
 }  // namespace wf

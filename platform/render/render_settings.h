@@ -2,6 +2,7 @@
 // (a SceneLook component) and by game code; read by the renderer.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "platform/core/describe.h"
@@ -9,30 +10,56 @@
 
 namespace wf {
 
+// How fog thickens with distance d: linear between fogStart and fogEnd, or exp(-density * d),
+// or exp(-(density * d)^2).
+enum class FogMode { Linear, Exponential, ExponentialSquared };
+bool parseFogMode(const std::string& name, FogMode& out);  // "linear" | "exponential" | ...
+const char* fogModeName(FogMode m);
+
 class RenderSettings : public EngineModule {
-public:
+  public:
     static RenderSettings& of(Engine& e);  // created on first use
 
     std::string skybox = "sky/day";  // content name of the sky material
-    float skyRotation = 0;           // degrees about the vertical axis
+    float skyRotation = 0;           // the current sky's "_Rotation": degrees about the vertical
     bool fog = false;
+    FogMode fogMode = FogMode::ExponentialSquared;
     Color fogColor{0.7f, 0.75f, 0.8f, 1};
     float fogDensity = 0.01f;
+    float fogStart = 0, fogEnd = 300;  // metres, linear fog only
     Color ambient{0.4f, 0.4f, 0.45f, 1};
+
+    // Sky materials keep their own float properties ("_Rotation" among them), as shared
+    // materials do: switching the sky and back finds the old sky as it was left.
+    void setSkybox(const std::string& material);
+    float skyFloat(const std::string& material, const std::string& property) const;
+    void setSkyFloat(const std::string& material, const std::string& property, float value);
+    // The current sky's rotation: the property "_Rotation" of `skybox`.
+    void setSkyRotation(float degrees) { setSkyFloat(skybox, "_Rotation", degrees); }
+
+    // The fog's share of a point d metres away, 0 (clear) .. 1 (only fog).
+    float fogAmount(float d) const;
+
+  private:
+    std::map<std::string, std::map<std::string, float>> skyFloats_;
 };
 
 // Puts a scene's own sky and fog into RenderSettings when the scene starts.
 class SceneLook : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "SceneLook";
     std::string skybox = "sky/day";
     bool fog = false;
+    std::string fogMode = "exponentialSquared";  // linear | exponential | exponentialSquared
     Color fogColor{0.7f, 0.75f, 0.8f, 1};
     float fogDensity = 0.01f;
+    float fogStart = 0, fogEnd = 300;
     Color ambient{0.4f, 0.4f, 0.45f, 1};
     static void describe(Describe<SceneLook>& d) {
         d.field("skybox", &SceneLook::skybox).field("fog", &SceneLook::fog);
+        d.field("fogMode", &SceneLook::fogMode);
         d.field("fogColor", &SceneLook::fogColor).field("fogDensity", &SceneLook::fogDensity);
+        d.field("fogStart", &SceneLook::fogStart).field("fogEnd", &SceneLook::fogEnd);
         d.field("ambient", &SceneLook::ambient);
     }
     void awake() override;

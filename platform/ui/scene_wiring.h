@@ -1,5 +1,5 @@
-// Small wiring pieces for scene files: show/hide an object from a button, and call handlers when
-// a scene starts.
+// Small wiring pieces for scene files: show/hide an object from a button, call handlers when a
+// scene starts or an object is shown, and let one object's shown flag follow another's.
 #pragma once
 
 #include "platform/core/behaviour.h"
@@ -28,6 +28,50 @@ public:
     static void describe(Describe<SceneEvents>& d) { d.field("onStart", &SceneEvents::onStart); }
     void start() override {
         for (auto& b : onStart) callBinding(b, "SceneEvents");
+    }
+};
+
+// Calls its bindings each time its object is shown (onShow) or hidden (onHide), so content can
+// hang looks on the switches the game flips.
+class EnableEvents : public Behaviour {
+public:
+    static constexpr const char* kTypeName = "EnableEvents";
+    std::vector<HandlerBinding> onShow, onHide;
+    static void describe(Describe<EnableEvents>& d) {
+        d.field("onShow", &EnableEvents::onShow).field("onHide", &EnableEvents::onHide);
+    }
+    void onEnable() override {
+        for (auto& b : onShow) callBinding(b, "EnableEvents");
+    }
+    void onDisable() override {
+        // Not while the scene is being torn down: the targets may be going too.
+        if (object().destroyed()) return;
+        for (auto& b : onHide) callBinding(b, "EnableEvents");
+    }
+};
+
+// Keeps `target` shown exactly while `source` is switched on (its own flag, whatever its
+// parents), except while `unlessShown` is visible. Lives on an object that stays shown, checked
+// after every frame's updates; lets a switch under a hidden rig drive a look elsewhere.
+class ShowWith : public Behaviour {
+public:
+    static constexpr const char* kTypeName = "ShowWith";
+    Ref<SceneObject> source, target, unlessShown;
+    static void describe(Describe<ShowWith>& d) {
+        d.field("source", &ShowWith::source).field("target", &ShowWith::target);
+        d.field("unlessShown", &ShowWith::unlessShown);
+    }
+    void start() override { sync(); }
+    void lateUpdate() override { sync(); }
+
+private:
+    void sync() {
+        SceneObject* t = target.get();
+        SceneObject* s = source.get();
+        if (!t) return;
+        bool on = s && s->activeSelf();
+        if (SceneObject* u = unlessShown.get(); u && u->activeInHierarchy()) on = false;
+        if (t->activeSelf() != on) t->setActive(on);
     }
 };
 

@@ -101,3 +101,40 @@ TEST_F(AudioTest, HidingASourceStopsItAndAHiddenSourceDoesNotStart) {
 
 }  // namespace
 }  // namespace wf
+
+namespace wf {
+namespace {
+
+struct ShotLog : AudioBackend {
+    std::vector<std::string> shots, plays;
+    void play(AudioSource&, const std::filesystem::path& f) override { plays.push_back(f.filename()); }
+    void playOneShot(AudioSource&, const std::filesystem::path& f, float) override {
+        shots.push_back(f.filename());
+    }
+};
+
+TEST_F(AudioTest, PlayOneShotPlaysOverTheSourcesOwnClipAndIsSilentWhenHidden) {
+    dir.write("sounds/two.wav", wav(0.5));
+    auto backend = std::make_unique<ShotLog>();
+    ShotLog& log = *backend;
+    Audio::of(*engine).setBackend(std::move(backend));
+    auto& s = source("sounds/one.wav", true);
+    s.play();
+    s.playOneShot("sounds/two.wav");
+    s.playOneShot("sounds/two.wav");
+    EXPECT_TRUE(s.isPlaying()) << "its own clip goes on";
+    EXPECT_EQ(s.timesStarted(), 1);
+    EXPECT_EQ(s.oneShotsPlayed(), 2);
+    EXPECT_EQ(s.lastOneShot(), "sounds/two.wav");
+    EXPECT_EQ(log.shots, (std::vector<std::string>{"two.wav", "two.wav"}));
+    LogCapture capture;
+    s.playOneShot("sounds/missing.wav");
+    EXPECT_EQ(s.oneShotsPlayed(), 2);
+    EXPECT_TRUE(capture.contains("missing.wav"));
+    s.object().setActive(false);
+    s.playOneShot("sounds/two.wav");
+    EXPECT_EQ(s.oneShotsPlayed(), 2);
+}
+
+}  // namespace
+}  // namespace wf

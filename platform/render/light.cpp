@@ -1,0 +1,46 @@
+// Light: gathering the shown lights for the renderer.
+#include "platform/render/light.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.h"
+
+namespace wf {
+
+void Light::awake() {
+    if (type != "directional")
+        Log::warn("Light on " + object().path() + ": type '" + type +
+                      "' is not drawn (only directional lights are)",
+                  "render");
+}
+
+SceneLighting sceneLighting(const Engine& e) {
+    SceneLighting out;
+    float strongest = -1;
+    e.forEachObject([&](SceneObject& o) {
+        for (auto& c : o.components()) {
+            auto* l = dynamic_cast<Light*>(c.get());
+            if (!l || l->type != "directional") continue;
+            out.anyLight = true;
+            if (!l->enabled() || !o.activeInHierarchy()) continue;
+            float k = std::isfinite(l->intensity) ? std::max(l->intensity, 0.0f) : 0.0f;
+            float share = std::clamp(l->ambientShare, 0.0f, 1.0f);
+            Color add{l->color.r * k, l->color.g * k, l->color.b * k, 1};
+            out.sun = {out.sun.r + add.r * (1 - share), out.sun.g + add.g * (1 - share),
+                       out.sun.b + add.b * (1 - share), 1};
+            out.ambientAdd = {out.ambientAdd.r + add.r * share, out.ambientAdd.g + add.g * share,
+                              out.ambientAdd.b + add.b * share, 1};
+            if (k * (1 - share) > strongest) {
+                strongest = k * (1 - share);
+                Vec3 f = o.forward();
+                if (f.length() > 1e-4f) out.direction = f * (1 / f.length());
+            }
+        }
+    });
+    if (!out.anyLight) out.sun = {0.75f, 0.72f, 0.65f, 1};
+    if (strongest < 0) out.direction = out.direction * (1 / out.direction.length());
+    return out;
+}
+
+}  // namespace wf

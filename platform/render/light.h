@@ -1,0 +1,53 @@
+// Light and Material: what lights the world and what a shape's surface looks like.
+//
+// A directional Light shines along its object's forward axis while the object is shown; hiding
+// the object puts it out. The frontend lights the world with sceneLighting(): the strongest
+// light gives the direction, every shown light adds its colour, and a light's ambientShare of
+// that colour lights every face alike (a lightning flash brightens the whole scene, not only
+// the faces that look at it).
+#pragma once
+
+#include "platform/core/behaviour.h"
+#include "platform/core/describe.h"
+#include "platform/core/engine.h"
+
+namespace wf {
+
+class Light : public Component {
+  public:
+    static constexpr const char* kTypeName = "Light";
+    std::string type = "directional";  // the only kind the renderer draws
+    Color color{1, 0.96f, 0.88f, 1};
+    float intensity = 1;
+    float ambientShare = 0;  // 0..1 of the light that reaches every face
+    static void describe(Describe<Light>& d) {
+        d.field("type", &Light::type).field("color", &Light::color);
+        d.field("intensity", &Light::intensity).field("ambientShare", &Light::ambientShare);
+    }
+    void awake() override;
+};
+
+struct SceneLighting {
+    bool anyLight = false;                 // the scene has Light components at all (shown or not)
+    Vec3 direction{-0.35f, -1.0f, 0.45f};  // where the key light shines to (unit)
+    Color sun{0, 0, 0, 1};                 // added up over the shown lights
+    Color ambientAdd{0, 0, 0, 1};          // the lights' share that reaches every face
+};
+
+// The lights as they shine this frame. A scene with no Light at all gets the old fixed sun, so
+// simple scenes and test fixtures keep their look.
+SceneLighting sceneLighting(const Engine& e);
+
+// A surface look that renderers share by reference: the scene swaps looks (dry road, snow) by
+// pointing a renderer's material slots at another Material.
+class Material : public Component {
+  public:
+    static constexpr const char* kTypeName = "Material";
+    Color color{0.8f, 0.8f, 0.8f, 1};
+    float gloss = 0;  // 0 matt .. 1 wet; the renderer brightens faces towards the light
+    static void describe(Describe<Material>& d) {
+        d.field("color", &Material::color).field("gloss", &Material::gloss);
+    }
+};
+
+}  // namespace wf
