@@ -15,6 +15,7 @@
 #include "platform/input/key_bindings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
+#include "platform/ui/hit_test.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle.h"
@@ -569,7 +570,8 @@ void ScriptRunner::addBuiltins() {
         return "";
     });
 
-    // A control reacts only while visible and interactable, as for a player's finger.
+    // A control reacts only while visible and interactable, and only to a finger that reaches
+    // it: the tap lands on its centre, through the same hit test as the window's pointer.
     auto control = [](ScriptRunner& r, const std::string& target, auto* tag,
                       std::string& err) -> std::remove_pointer_t<decltype(tag)>* {
         using T = std::remove_pointer_t<decltype(tag)>;
@@ -586,6 +588,11 @@ void ScriptRunner::addBuiltins() {
         }
         if (!c->canReact()) {
             err = o->path() + " is not interactable";
+            return nullptr;
+        }
+        UiTap tap = uiTapOn(r.engine(), *o);
+        if (!tap.reaches) {
+            err = tap.why;
             return nullptr;
         }
         return c;

@@ -1,21 +1,22 @@
 // UiLayer: the scene's canvas through ImGui's draw lists, and the pointer rules of the controls.
 #include "frontend/ui_layer.h"
 
+#include <imgui.h>
+#include <stb/stb_image.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
 #include <set>
 #include <vector>
 
-#include <imgui.h>
-#include <stb/stb_image.h>
-
 #include "frontend/gl.h"
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/audio/audio.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
+#include "platform/ui/hit_test.h"
 #include "platform/ui/ui.h"
 
 namespace wf {
@@ -299,23 +300,7 @@ void UiLayer::draw(Engine& engine, int width, int height) {
 }
 
 SceneObject* UiLayer::hit(Engine& engine, float x, float y) const {
-    // The last object drawn under the pointer is on top; it takes the pointer for the nearest
-    // control among itself and its parents, so an icon or label inside a button presses it and a
-    // panel above a button blocks it.
-    SceneObject* top = nullptr;
-    engine.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        auto* rt = o.get<RectTransform>();
-        if (!rt) return;
-        auto* img = o.get<Image>();
-        if (!(img && img->enabled()) && !o.get<Selectable>()) return;
-        float cx, cy, cw, ch;
-        rt->canvasRect(cx, cy, cw, ch);
-        if (Rect{cx * sx_, cy * sy_, cw * sx_, ch * sy_}.contains(x, y)) top = &o;
-    });
-    for (SceneObject* o = top; o; o = o->parent())
-        if (auto* s = o->get<Selectable>(); s && s->enabled()) return o;
-    return nullptr;
+    return uiControlAt(engine, x / sx_, y / sy_);
 }
 
 Selectable* UiLayer::grabbed() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frontend/gl_renderer.h"
+#include "platform/ui/hit_test.h"
 
 namespace wf {
 
@@ -46,15 +47,16 @@ public:
     // Saved key: 0 hides the captions of voices, anything else (or none) shows them.
     static constexpr const char* kSubtitlesKey = "Subtitles";
 
-    static constexpr float kCanvasWidth = 1280;
-    static constexpr float kCanvasHeight = 720;
+    static constexpr float kCanvasWidth = kUiCanvasWidth;
+    static constexpr float kCanvasHeight = kUiCanvasHeight;
 
-private:
+  private:
     struct Texture {
         unsigned id = 0;
         int w = 0, h = 0;
     };
     const Texture* texture(const std::string& sprite);
+    // The control a pointer at window pixels (x, y) reaches (the platform's hit test).
     SceneObject* hit(Engine& engine, float x, float y) const;
     Selectable* grabbed() const;
     void slideTo(float x);

@@ -44,9 +44,18 @@ protected:
              "children": [
                 {"name": "Item"},
                 {"name": "Hidden", "active": false, "children": [
-                    {"name": "Button", "components": [{"type": "Button", "onClick": ["/Root:bump"]}]}]},
-                {"name": "Press", "components": [{"type": "Button", "onClick": ["/Root:bump", "/Root:bump"]}]},
-                {"name": "Locked", "components": [{"type": "Button", "interactable": false, "onClick": ["/Root:bump"]}]},
+                    {"name": "Button", "components": [{"type": "RectTransform"}, {"type": "Button", "onClick": ["/Root:bump"]}]}]},
+                {"name": "Press", "components": [{"type": "RectTransform", "position": [0, 100, 0]},
+                    {"type": "Button", "onClick": ["/Root:bump", "/Root:bump"]}]},
+                {"name": "Locked", "components": [{"type": "RectTransform", "position": [0, 200, 0]},
+                    {"type": "Button", "interactable": false, "onClick": ["/Root:bump"]}]},
+                {"name": "Under", "components": [{"type": "RectTransform", "position": [0, 300, 0]},
+                    {"type": "Button", "onClick": ["/Root:bump"]}]},
+                {"name": "Cover", "components": [{"type": "RectTransform", "position": [0, 280, 0], "size": [400, 100, 0]},
+                    {"type": "Image", "color": [0, 0, 0, 0.5]}]},
+                {"name": "Far", "components": [{"type": "RectTransform", "position": [1300, 0, 0]},
+                    {"type": "Button", "onClick": ["/Root:bump"]}]},
+                {"name": "Bare", "components": [{"type": "Button", "onClick": ["/Root:bump"]}]},
                 {"name": "Label", "components": [{"type": "Text", "text": "Hello"}]},
                 {"name": "Late", "active": false}]}]})");
         engine = std::make_unique<Engine>(EngineOptions{dir.path()});
@@ -98,10 +107,12 @@ struct FailCase {
 TEST_F(ScriptRunnerTest, AFailingLineIsNamedWithItsReason) {
     const FailCase cases[] = {
         {"wait 0.1\nexpect pref bumps 1", "t.wfs:2: expect pref bumps 1: pref 'bumps' is absent"},
-        {"call Counter.bump\nexpect pref bumps 3", "t.wfs:2: expect pref bumps 3: pref 'bumps' is 1"},
+        {"call Counter.bump\nexpect pref bumps 3",
+         "t.wfs:2: expect pref bumps 3: pref 'bumps' is 1"},
         {"expect visible /Root/Hidden", "t.wfs:1: expect visible /Root/Hidden: it is hidden"},
         {"expect hidden /Root/Nope", "no object at /Root/Nope"},
-        {"expect visible Counter.items[4]", "Counter.items[4]: not in the scene (the table has 1 entries)"},
+        {"expect visible Counter.items[4]",
+         "Counter.items[4]: not in the scene (the table has 1 entries)"},
         {"expect visible Counter.items", "is a table: give an index"},
         {"call Counter.nope", "Counter has no handler 'nope'"},
         {"call Missing.bump", "no live Missing component"},
@@ -111,6 +122,11 @@ TEST_F(ScriptRunnerTest, AFailingLineIsNamedWithItsReason) {
         {"\n\nclick /Root/Item", "t.wfs:3: click /Root/Item: /Root/Item has no Button"},
         {"click /Root/Hidden/Button", "/Root/Hidden/Button is hidden"},
         {"click /Root/Locked", "/Root/Locked is not interactable"},
+        // A finger reaches only what is drawn on top, on the screen.
+        {"click /Root/Under", "/Root/Under is covered by /Root/Cover at (50, 320)"},
+        {"hold /Root/Under 1", "/Root/Under is covered by /Root/Cover"},
+        {"click /Root/Far", "/Root/Far is off the screen (its centre is at (1350, 20))"},
+        {"click /Root/Bare", "/Root/Bare has no RectTransform: it is not on the screen"},
         {"expect text /Root/Label \"Goodbye\"", "the text is \"Hello\""},
         {"screenshot x.png", "'screenshot' is not available"},
     };
