@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -20,12 +21,16 @@ namespace {
 
 constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
 
-btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
-Vec3 wfv(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+btVector3 bt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+Vec3 wfv(const btVector3& v) {
+    return {float(v.x()), float(v.y()), float(v.z())};
+}
 
 // Wheel rays hit solid colliders only: never the bus itself, never a trigger volume.
 class WheelRaycaster : public btVehicleRaycaster {
-public:
+  public:
     WheelRaycaster(PhysicsWorld& world, const btCollisionObject* chassis)
         : world_(world), chassis_(chassis) {}
 
@@ -40,7 +45,7 @@ public:
         return const_cast<btCollisionObject*>(r.object);
     }
 
-private:
+  private:
     PhysicsWorld& world_;
     const btCollisionObject* chassis_;
 };
@@ -63,6 +68,13 @@ struct Vehicle::Impl : physics_detail::StepListener {
     std::unique_ptr<btRaycastVehicle> car;
     btRaycastVehicle::btVehicleTuning tuning;
     float flipTime = 0;
+    // Where the bus last stood on all four wheels, upright: the safety net sets it back there.
+    bool haveSafePose = false;
+    Vec3 safePosition;
+    float safeYaw = 0;
+    float safeTimer = 0;
+    Quat leanRest;  // the lean body's own rotation, before any lean
+    bool leanRestKnown = false;
 
     bool ensure() {
         if (!rb) rb = self.object().get<Rigidbody>();
@@ -83,8 +95,10 @@ struct Vehicle::Impl : physics_detail::StepListener {
         car->setCoordinateSystem(0, 1, 2);
         const btVector3 down(0, -1, 0), axle(-1, 0, 0);
         const float x = self.halfTrack, y = self.axleHeight;
-        const Vec3 mounts[4] = {{-x, y, self.frontAxle}, {x, y, self.frontAxle},
-                                {-x, y, self.rearAxle}, {x, y, self.rearAxle}};
+        const Vec3 mounts[4] = {{-x, y, self.frontAxle},
+                                {x, y, self.frontAxle},
+                                {-x, y, self.rearAxle},
+                                {x, y, self.rearAxle}};
         for (int i = 0; i < 4; ++i) {
             btWheelInfo& w = car->addWheel(bt(mounts[i]), down, axle, self.suspensionRest,
                                            self.wheelRadius, tuning, i < 2);
@@ -111,7 +125,7 @@ struct Vehicle::Impl : physics_detail::StepListener {
         const float v = forwardSpeed();
 
         // Steering: the front wheels turn towards the asked angle at steerSpeed.
-        float goal = std::clamp(self.steer_, -1.0f, 1.0f) * self.maxSteerAngle;
+        float goal = std::clamp(self.steer_, -1.0f, 1.0f) * self.steerLimit();
         float stepDeg = self.steerSpeed * dt;
         self.steerAngle_ += std::clamp(goal - self.steerAngle_, -stepDeg, stepDeg);
         for (int i = 0; i < 2; ++i) car->setSteeringValue(self.steerAngle_ * kDeg, i);
@@ -125,25 +139,37 @@ struct Vehicle::Impl : physics_detail::StepListener {
             float top = (reverse ? self.reverseTopSpeedKmh : self.topSpeedKmh) / 3.6f;
             float along = reverse ? -v : v;  // speed in the gear's own direction
             float governor = std::clamp((top - along) / (0.05f * top), 0.0f, 1.0f);
-            float force = std::min(self.maxEngineForce, self.enginePower / std::max(std::abs(v), 1.0f));
+            float force =
+                std::min(self.maxEngineForce, self.enginePower / std::max(std::abs(v), 1.0f));
             drive = force * throttle * governor * (reverse ? -1.0f : 1.0f);
         }
         for (int i = 0; i < 4; ++i) car->applyEngineForce(i >= 2 ? drive / 2 : 0, i);
 
-        // Brakes: Bullet takes them as the largest impulse per step a wheel may give.
-        float perWheel = self.maxBrakeForce * brake / 4 * dt;
-        float hand = self.handbrakeForce * std::clamp(self.handbrake_, 0.0f, 1.0f) / 2 * dt;
-        for (int i = 0; i < 4; ++i) car->setBrake(i >= 2 ? std::max(perWheel, hand) : perWheel, i);
-
-        // Rolling resistance and air drag, against the motion.
+        // Brakes: Bullet takes them as the largest impulse per step a wheel may give. Pedal
+        // and handbrake together are capped, so no combination stops the bus like a wall.
+        // Rolling resistance, air drag and, in gear with the throttle up, the engine's own
+        // braking: a coasting bus slows as a real one does.
+        const float mass = std::max(rb->mass, 1.0f);
         btVector3 vel = chassis->getLinearVelocity();
         float speed = float(vel.length());
+        float resist = 0;
         if (speed > 0.05f) {
-            float mass = std::max(rb->mass, 1.0f);
-            float resist = self.rollingResistance * mass * 9.81f * std::min(1.0f, speed) +
-                           0.5f * 1.2f * self.dragArea * speed * speed;
+            resist = self.rollingResistance * mass * 9.81f * std::min(1.0f, speed) +
+                     0.5f * 1.2f * self.dragArea * speed * speed;
+            bool inGearDirection = (self.gear < 0) == (v < 0);
+            if (self.engineOn && throttle <= 0.01f && inGearDirection && std::abs(v) > 0.5f)
+                resist += self.engineBrakeForce;
             chassis->applyCentralForce(-vel / speed * resist);
         }
+        // Brakes: Bullet takes them as the largest impulse per step a wheel may give. Pedal
+        // and handbrake together, with the losses above, never pass maxBrakeG, so no
+        // combination stops the bus like a wall.
+        float service = self.maxBrakeForce * brake;
+        float hand = self.handbrakeForce * std::clamp(self.handbrake_, 0.0f, 1.0f);
+        float cap = std::max(0.0f, self.maxBrakeG * mass * 9.81f - resist);
+        float share = service + hand > cap ? cap / (service + hand) : 1.0f;
+        float front = service * share / 4 * dt, rear = front + hand * share / 2 * dt;
+        for (int i = 0; i < 4; ++i) car->setBrake(i >= 2 ? rear : front, i);
         // Run the wheels before the step rather than as a world action after it: the spring
         // impulses then cancel gravity inside the step, and a bus at rest reads 0 km/h.
         car->updateVehicle(dt);
@@ -168,6 +194,47 @@ struct Vehicle::Impl : physics_detail::StepListener {
         } else {
             flipTime = 0;
         }
+        guardFall(dt);
+        lean(dt);
+    }
+
+    void guardFall(float dt) {
+        SceneObject& o = self.object();
+        if (o.position().y < self.fallLimitY) {
+            if (!haveSafePose) return;  // never stood anywhere: nothing sensible to go back to
+            Log::warn(o.path() + " fell out of the world; set back on the road", "vehicle");
+            o.setPosition(safePosition + Vec3{0, 0.5f, 0});
+            o.setRotation(Quat::euler({0, safeYaw, 0}));
+            if (rb) {
+                rb->setVelocity({});
+                rb->setAngularVelocity({});
+            }
+            return;
+        }
+        // Sampled now and then while the bus stands on all its wheels, so a set-back lands a
+        // little behind where it left the road rather than at its edge.
+        safeTimer += dt;
+        if (safeTimer < 0.5f || self.wheelsOnGround() < 4 || self.flipped()) return;
+        safeTimer = 0;
+        Vec3 f = o.forward();
+        haveSafePose = true;
+        safePosition = o.position();
+        safeYaw = std::atan2(f.x, f.z) / kDeg;
+    }
+
+    // The body rolls out of a bend by its sideways acceleration (speed times yaw rate).
+    void lean(float dt) {
+        SceneObject* body = self.leanBody.get();
+        if (!body || !chassis) return;
+        if (!leanRestKnown) {
+            leanRest = body->localRotation();
+            leanRestKnown = true;
+        }
+        float yawRate = float(chassis->getAngularVelocity().y());
+        float sideG = std::clamp(forwardSpeed() * yawRate / 9.81f, -1.0f, 1.0f);
+        float goal = sideG * self.leanDegreesPerG;
+        self.lean_ += (goal - self.lean_) * (1 - std::exp(-4 * dt));
+        body->setLocalRotation(leanRest * Quat::euler({0, 0, self.lean_}));
     }
 
     // A four-speed automatic: the needle climbs through each gear's band and drops at a shift.
@@ -205,8 +272,12 @@ void Vehicle::describe(Describe<Vehicle>& d) {
         .field("reverseTopSpeedKmh", &Vehicle::reverseTopSpeedKmh)
         .field("maxBrakeForce", &Vehicle::maxBrakeForce)
         .field("handbrakeForce", &Vehicle::handbrakeForce)
+        .field("maxBrakeG", &Vehicle::maxBrakeG)
+        .field("engineBrakeForce", &Vehicle::engineBrakeForce)
         .field("maxSteerAngle", &Vehicle::maxSteerAngle)
         .field("steerSpeed", &Vehicle::steerSpeed)
+        .field("steerFadeFromKmh", &Vehicle::steerFadeFromKmh)
+        .field("highSpeedSteerShare", &Vehicle::highSpeedSteerShare)
         .field("wheelTurnDegrees", &Vehicle::wheelTurnDegrees)
         .field("rollingResistance", &Vehicle::rollingResistance)
         .field("dragArea", &Vehicle::dragArea)
@@ -223,7 +294,11 @@ void Vehicle::describe(Describe<Vehicle>& d) {
         .field("idleRpm", &Vehicle::idleRpm)
         .field("maxRpm", &Vehicle::maxRpm)
         .field("flipResetSeconds", &Vehicle::flipResetSeconds)
+        .field("fallLimitY", &Vehicle::fallLimitY)
         .field("wheels", &Vehicle::wheels)
+        .field("leanBody", &Vehicle::leanBody)
+        .field("leanDegreesPerG", &Vehicle::leanDegreesPerG)
+        .field("reverseBeep", &Vehicle::reverseBeep)
         .handler("startEngine", &Vehicle::startEngine)
         .handler("stopEngine", &Vehicle::stopEngine)
         .handler("drive", &Vehicle::driveGear)
@@ -234,18 +309,38 @@ void Vehicle::describe(Describe<Vehicle>& d) {
 Vehicle::Vehicle() : impl_(std::make_unique<Impl>(*this)) {}
 Vehicle::~Vehicle() = default;
 
-void Vehicle::setThrottle(float v) { throttle_ = std::clamp(v, 0.0f, 1.0f); }
-void Vehicle::setBrake(float v) { brake_ = std::clamp(v, 0.0f, 1.0f); }
-void Vehicle::setSteer(float v) { steer_ = std::clamp(v, -1.0f, 1.0f); }
-void Vehicle::setHandbrake(float v) { handbrake_ = std::clamp(v, 0.0f, 1.0f); }
+void Vehicle::setThrottle(float v) {
+    throttle_ = std::clamp(v, 0.0f, 1.0f);
+}
+void Vehicle::setBrake(float v) {
+    brake_ = std::clamp(v, 0.0f, 1.0f);
+}
+void Vehicle::setSteer(float v) {
+    steer_ = std::clamp(v, -1.0f, 1.0f);
+}
+void Vehicle::setHandbrake(float v) {
+    handbrake_ = std::clamp(v, 0.0f, 1.0f);
+}
 
 void Vehicle::press(Button b, bool down) {
     switch (b) {
-        case Button::Accelerate: setThrottle(down ? 1 : 0); break;
-        case Button::Brake: setBrake(down ? 1 : 0); break;
-        case Button::Handbrake: setHandbrake(down ? 1 : 0); break;
-        case Button::Left: left_ = down; refreshTouchSteer(); break;
-        case Button::Right: right_ = down; refreshTouchSteer(); break;
+        case Button::Accelerate:
+            setThrottle(down ? 1 : 0);
+            break;
+        case Button::Brake:
+            setBrake(down ? 1 : 0);
+            break;
+        case Button::Handbrake:
+            setHandbrake(down ? 1 : 0);
+            break;
+        case Button::Left:
+            left_ = down;
+            refreshTouchSteer();
+            break;
+        case Button::Right:
+            right_ = down;
+            refreshTouchSteer();
+            break;
     }
 }
 
@@ -265,10 +360,19 @@ void Vehicle::setControlMode(ControlMode m) {
     setSteer(0);  // a held button or a turned wheel of the old mode lets go
 }
 
+float Vehicle::steerLimit() const {
+    float kmh = std::abs(impl_->forwardSpeed()) * 3.6f;
+    float span = std::max(topSpeedKmh - steerFadeFromKmh, 1.0f);
+    float t = std::clamp((kmh - steerFadeFromKmh) / span, 0.0f, 1.0f);
+    return maxSteerAngle * (1 - t * (1 - std::clamp(highSpeedSteerShare, 0.0f, 1.0f)));
+}
+
 float Vehicle::speedKmh() const {
     return impl_->chassis ? float(impl_->chassis->getLinearVelocity().length()) * 3.6f : 0;
 }
-float Vehicle::forwardSpeedKmh() const { return impl_->forwardSpeed() * 3.6f; }
+float Vehicle::forwardSpeedKmh() const {
+    return impl_->forwardSpeed() * 3.6f;
+}
 
 int Vehicle::wheelsOnGround() const {
     if (!impl_->car) return 0;
@@ -310,7 +414,16 @@ void Vehicle::onEnable() {
     physics_detail::addListener(*impl_->world, *impl_);
 }
 
+void Vehicle::update() {
+    AudioSource* beep = reverseBeep.get();
+    if (!beep) return;
+    bool want = gear < 0 && engineOn;
+    if (want && !beep->isPlaying()) beep->play();
+    if (!want && beep->isPlaying()) beep->stop();
+}
+
 void Vehicle::onDisable() {
+    if (AudioSource* beep = reverseBeep.get(); beep && beep->isPlaying()) beep->stop();
     if (auto* roster = engine().module<VehicleRoster>()) std::erase(roster->live, this);
     impl_->drop();
     if (impl_->world) physics_detail::removeListener(*impl_->world, *impl_);

@@ -5,13 +5,18 @@
 // wheel all end up in these same axes; the control mode only says which of the two on-screen
 // controls feeds the steer axis (the pedal buttons work in both).
 // Engine off: no drive force at all, the brakes still work. Gear drive pushes forwards, reverse
-// backwards; there is no automatic change of direction. A bus lying on its side or roof and
-// nearly still for flipResetSeconds is put back on its wheels.
+// backwards; the vehicle itself never changes gear (VehicleControls does, for the pedals). A bus
+// lying on its side or roof and nearly still for flipResetSeconds is put back on its wheels; one
+// that falls below fallLimitY (off the world) is set back where it last stood on its wheels.
+// Brakes and handbrake together never decelerate more than maxBrakeG; with the engine on and the
+// throttle up the engine holds the bus back a little (coasting), and the steering lock narrows
+// above steerFadeFromKmh so the bus does not dart at speed.
 // Needs a Rigidbody (the chassis mass, drag) and a solid collider on its object.
 #pragma once
 
 #include <memory>
 
+#include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/describe.h"
 #include "platform/core/table.h"
@@ -19,7 +24,7 @@
 namespace wf {
 
 class Vehicle : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "Vehicle";
 
     // --- engine and gear (scene fields, also driven by the calls below) ---
@@ -32,17 +37,21 @@ public:
     float enginePower = 190000;    // W: above ~43 km/h the force is power / speed
     float topSpeedKmh = 90;
     float reverseTopSpeedKmh = 20;
-    float maxBrakeForce = 80000;   // N, all four wheels together, at full brake
-    float handbrakeForce = 60000;  // N, rear wheels
-    float maxSteerAngle = 35;      // degrees at the front wheels
-    float steerSpeed = 70;         // degrees per second the front wheels turn
-    float wheelTurnDegrees = 450;  // steering-wheel control: rotation for a full lock
-    float rollingResistance = 0.01f;  // times the weight
-    float dragArea = 5;               // m^2, drag coefficient times frontal area
-    float frontAxle = 3.2f;    // z of the front wheels, object space
-    float rearAxle = -3.0f;    // z of the rear wheels
-    float halfTrack = 1.05f;   // x distance of each wheel from the middle
-    float axleHeight = 0.35f;  // y of the suspension mounts
+    float maxBrakeForce = 70000;        // N, all four wheels together, at full brake (about 0.6 g)
+    float handbrakeForce = 60000;       // N, rear wheels
+    float maxBrakeG = 0.75f;            // the most brakes and handbrake together may decelerate
+    float engineBrakeForce = 3000;      // N against the motion, engine on, throttle up, in gear
+    float maxSteerAngle = 35;           // degrees at the front wheels
+    float steerSpeed = 70;              // degrees per second the front wheels turn
+    float steerFadeFromKmh = 30;        // above this the lock narrows ...
+    float highSpeedSteerShare = 0.35f;  // ... to this share of maxSteerAngle at topSpeedKmh
+    float wheelTurnDegrees = 450;       // steering-wheel control: rotation for a full lock
+    float rollingResistance = 0.01f;    // times the weight
+    float dragArea = 5;                 // m^2, drag coefficient times frontal area
+    float frontAxle = 3.2f;             // z of the front wheels, object space
+    float rearAxle = -3.0f;             // z of the rear wheels
+    float halfTrack = 1.05f;            // x distance of each wheel from the middle
+    float axleHeight = 0.35f;           // y of the suspension mounts
     float wheelRadius = 0.5f;
     float suspensionRest = 0.35f;
     float suspensionStiffness = 30;  // per unit of chassis mass
@@ -52,7 +61,12 @@ public:
     float idleRpm = 700;
     float maxRpm = 2600;
     float flipResetSeconds = 2;
-    Table<SceneObject> wheels;  // optional wheel models: front left, front right, rear left, rear right
+    float fallLimitY = -30;  // world y below which the bus is set back on the road
+    Table<SceneObject>
+        wheels;  // optional wheel models: front left, front right, rear left, rear right
+    Ref<SceneObject> leanBody;     // optional: the body model, rolled a little in bends
+    float leanDegreesPerG = 4;     // its roll for 1 g of sideways acceleration (capped at 1 g)
+    Ref<AudioSource> reverseBeep;  // optional: loops while in reverse with the engine on
 
     static void describe(Describe<Vehicle>& d);
 
@@ -71,11 +85,13 @@ public:
 
     // --- the two on-screen controls ---
     enum class Button { Accelerate, Brake, Left, Right, Handbrake };
-    void press(Button b, bool down);          // touch buttons
-    void setWheelAngle(float degrees);        // steering wheel, + to the right
+    void press(Button b, bool down);    // touch buttons
+    void setWheelAngle(float degrees);  // steering wheel, + to the right
     enum class ControlMode { TouchButtons = 0, SteeringWheel = 1 };
     void setControlMode(ControlMode m);
-    ControlMode mode() const { return controlMode == 1 ? ControlMode::SteeringWheel : ControlMode::TouchButtons; }
+    ControlMode mode() const {
+        return controlMode == 1 ? ControlMode::SteeringWheel : ControlMode::TouchButtons;
+    }
 
     // --- engine and gear ---
     void startEngine() { engineOn = true; }
@@ -88,6 +104,10 @@ public:
     float forwardSpeedKmh() const;  // along the bus's facing; negative when rolling back
     float engineRpm() const { return rpm_; }
     float steerAngle() const { return steerAngle_; }  // degrees at the front wheels now
+    float steerLimit() const;  // the largest angle the front wheels may take at this speed
+    // Degrees the lean body is rolled about the bus's forward axis; positive in a right-hand
+    // bend, where the body leans left, out of the bend.
+    float leanAngle() const { return lean_; }
     int wheelsOnGround() const;
     bool flipped() const;
     void resetUpright();
@@ -97,16 +117,18 @@ public:
 
     void onEnable() override;
     void onDisable() override;
+    void update() override;
 
     struct Impl;
 
-private:
+  private:
     void refreshTouchSteer();
     std::unique_ptr<Impl> impl_;
     float throttle_ = 0, brake_ = 0, steer_ = 0, handbrake_ = 0;
     bool left_ = false, right_ = false;
     float rpm_ = 0;
     float steerAngle_ = 0;
+    float lean_ = 0;
 };
 
 }  // namespace wf

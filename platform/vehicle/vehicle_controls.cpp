@@ -17,7 +17,9 @@ struct ControlSetting : EngineModule {
     std::optional<Vehicle::ControlMode> mode;
 };
 
-bool held(const Ref<Selectable>& s) { return s && s->pressed() && s->isActiveAndEnabled(); }
+bool held(const Ref<Selectable>& s) {
+    return s && s->pressed() && s->isActiveAndEnabled();
+}
 
 void letGo(const Ref<Selectable>& s) {
     if (s && s->pressed()) s->pointerUp();
@@ -90,7 +92,9 @@ void VehicleControls::showGroups(Vehicle::ControlMode m) {
     if (wheelGroup && wheelGroup->activeSelf() != wheelMode) wheelGroup->setActive(wheelMode);
 }
 
-void VehicleControls::onEnable() { applyMode(Vehicle::active(engine())); }
+void VehicleControls::onEnable() {
+    applyMode(Vehicle::active(engine()));
+}
 
 void VehicleControls::update() {
     Vehicle* v = Vehicle::active(engine());
@@ -101,23 +105,50 @@ void VehicleControls::update() {
     Input& in = Input::of(engine());
     float throttle = std::max(in.axis("throttle"), held(accelerate) ? 1.0f : 0.0f);
     float brakeAxis = std::max(in.axis("brake"), held(brake) ? 1.0f : 0.0f);
-    float hand = std::max({in.axis("handbrake"), in.held("handbrake") ? 1.0f : 0.0f,
-                           held(handbrake) ? 1.0f : 0.0f});
+    float hand = std::max(
+        {in.axis("handbrake"), in.held("handbrake") ? 1.0f : 0.0f, held(handbrake) ? 1.0f : 0.0f});
     float steer = in.axis("steer");
     if (v->mode() == Vehicle::ControlMode::SteeringWheel) {
         if (wheel && wheel->isActiveAndEnabled()) steer += wheel->turn();
     } else {
         steer += (held(right) ? 1.0f : 0.0f) - (held(left) ? 1.0f : 0.0f);
     }
+    pedalGear(*v, throttle, brakeAxis);
     v->setThrottle(throttle);
     v->setBrake(brakeAxis);
     v->setHandbrake(hand);
     v->setSteer(std::clamp(steer, -1.0f, 1.0f));
     if (in.pressedThisFrame("engine")) {
-        if (v->engineOn) v->stopEngine();
-        else v->startEngine();
+        if (v->engineOn)
+            v->stopEngine();
+        else
+            v->startEngine();
     }
     fed_.reset(v);
+}
+
+void VehicleControls::pedalGear(Vehicle& v, float& throttle, float& brakeAxis) {
+    if (v.gear > 0) pedalReverse_ = false;  // drive chosen, by the pedals or outright
+    const float dt = float(engine().clock().deltaTime());
+    const bool still = std::abs(v.forwardSpeedKmh()) < 1.0f;
+    // In a pedal-chosen reverse the pedals swap roles, so "the brake key" keeps meaning "back".
+    if (pedalReverse_) std::swap(throttle, brakeAxis);
+    float back = pedalReverse_ ? throttle : brakeAxis;   // the pedal that asks for reverse
+    float ahead = pedalReverse_ ? brakeAxis : throttle;  // the one that asks for drive
+    brakeHeld_ = still && back > 0.5f && ahead < 0.05f ? brakeHeld_ + dt : 0;
+    throttleHeld_ = still && ahead > 0.5f && back < 0.05f ? throttleHeld_ + dt : 0;
+    if (v.gear > 0 && brakeHeld_ >= kShiftHoldSeconds) {
+        v.reverseGear();
+        pedalReverse_ = true;
+        std::swap(throttle, brakeAxis);
+        brakeHeld_ = 0;
+    } else if (v.gear < 0 && pedalReverse_ && throttleHeld_ > 0) {
+        // Forward again at once: waiting here would hold the bus at every stop.
+        v.driveGear();
+        pedalReverse_ = false;
+        std::swap(throttle, brakeAxis);
+        throttleHeld_ = 0;
+    }
 }
 
 void VehicleControls::onDisable() {

@@ -12,6 +12,11 @@
 // for the whole game with setPreferredMode (the menu's control setting); that choice holds for
 // every bus driven afterwards, across scene changes, until changed again.
 // While the autopilot drives, the controls feed nothing (they still show their mode).
+//
+// Reverse as players expect it: at a standstill, holding the brake for kShiftHoldSeconds puts
+// the bus in reverse, and from then on the brake pedal drives it backwards and the throttle
+// brakes; the throttle at a standstill puts it back in drive at once. A gear chosen outright
+// (the dashboard's gear control, Vehicle.drive/reverse) keeps the pedals as they are.
 #pragma once
 
 #include <optional>
@@ -27,7 +32,7 @@ namespace wf {
 // from the control's middle sets the turn, so dragging sideways across it steers (the frontend
 // drives sliders by the pointer's x). Let go, it turns back to the middle at returnSpeed.
 class SteeringWheel : public Slider {
-public:
+  public:
     static constexpr const char* kTypeName = "SteeringWheel";
     float returnSpeed = 2.5f;  // turn units per second back to the middle when released
     static void describe(Describe<SteeringWheel>& d) {
@@ -45,15 +50,15 @@ public:
 };
 
 class VehicleControls : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "VehicleControls";
 
     Ref<Selectable> accelerate;  // pedals, in both modes
     Ref<Selectable> brake;
-    Ref<Selectable> handbrake;   // optional
-    Ref<Selectable> left;        // touch-button mode
+    Ref<Selectable> handbrake;  // optional
+    Ref<Selectable> left;       // touch-button mode
     Ref<Selectable> right;
-    Ref<SteeringWheel> wheel;    // steering-wheel mode
+    Ref<SteeringWheel> wheel;     // steering-wheel mode
     Ref<SceneObject> touchGroup;  // shown in touch-button mode (the arrows)
     Ref<SceneObject> wheelGroup;  // shown in steering-wheel mode (the wheel)
 
@@ -73,10 +78,17 @@ public:
     void update() override;
     void onDisable() override;
 
-private:
+  private:
     void applyMode(Vehicle* v);
+    void pedalGear(Vehicle& v, float& throttle, float& brakeAxis);
     void showGroups(Vehicle::ControlMode m);
     Ref<Vehicle> fed_;  // the vehicle this fed last, to let go of it when hidden
+    // Held-pedal time at a standstill, and whether the current reverse came from the brake.
+    float brakeHeld_ = 0, throttleHeld_ = 0;
+    bool pedalReverse_ = false;
+
+  public:
+    static constexpr float kShiftHoldSeconds = 0.5f;
 };
 
 }  // namespace wf

@@ -63,11 +63,11 @@ TEST_F(DriveScriptTest, AHeldThrottleKeyDrivesTheBusUpTheRoadAndTheBrakeStopsIt)
         key throttle up
         expect position /Bus 0 * 15 2.5
         key brake down
-        wait 3
-        expect position /Bus 0 * 17 3
-        wait 1
+        wait 1.2
         expect position /Bus 0 * 17 3
         key brake up
+        wait 1
+        expect position /Bus 0 * 17 3
     )"),
               0)
         << failure;

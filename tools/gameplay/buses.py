@@ -32,11 +32,13 @@ def bus(v):
                         comp("Camera", fieldOfView=35, nearClip=0.3, farClip=200, mirror=True,
                              targetPanel="/Canvas/Panels/Mirror" + side),
                         position=[x, 2.6, 5.6], rotation=[4, yaw, 0]))
+    kids.append(obj("ReverseBeep", comp("AudioSource", clip="sounds/reverse_beep.wav", loop=True)))
     kids += extras.collect("bus_children", v)
     wheels = ["/Players/Bus%d/Wheel%d" % (v, k) for k in range(4)]
     return obj("Bus%d" % v,
                comp("Rigidbody", mass=12000, drag=0.01),
                comp("BoxCollider", size=[2.5, 2.8, 12], center=[0, 1.6, 0]),
-               comp("Vehicle", wheels=wheels),
+               comp("Vehicle", wheels=wheels, leanBody="/Players/Bus%d/Body" % v,
+                    reverseBeep="/Players/Bus%d/ReverseBeep" % v),
                *extras.collect("bus_components", v),
                children=kids, tag="Player", active=False)

@@ -48,6 +48,20 @@ def drive_path(i):
     return obj("DrivePath", comp("DrivePath", points=flat, cruiseKmh=30, bendKmh=15))
 
 
+# Half the ground's width: walls stand there so no bus drives off the edge of the world.
+WORLD_HALF = 200
+
+
+def edges():
+    h, t = 4, 1
+    walls = [("North", [0, h / 2, WORLD_HALF], [2 * WORLD_HALF, h, t]),
+             ("South", [0, h / 2, -WORLD_HALF], [2 * WORLD_HALF, h, t]),
+             ("East", [WORLD_HALF, h / 2, 0], [t, h, 2 * WORLD_HALF]),
+             ("West", [-WORLD_HALF, h / 2, 0], [t, h, 2 * WORLD_HALF])]
+    return obj("Edges", children=[obj("Wall" + n, comp("BoxCollider", size=size), position=p)
+                                  for n, p, size in walls])
+
+
 def level_file(i):
     ground, road, start, yaw = LEVEL_LOOK[i]
     children = [
@@ -69,5 +83,6 @@ def level_file(i):
         arrows = [obj("Arrow%d" % k, mesh("box", "#ffd23f"), position=[0, 0.1, -60 + k * 30],
                       scale=[1, 0.05, 4]) for k in range(4)]
         children.append(obj("Route", children=arrows, active=False))
+    children.append(edges())
     children += extras.collect("level_objects", i)
     return {"objects": [obj("Level%d" % (i + 1), children=children, active=False)]}

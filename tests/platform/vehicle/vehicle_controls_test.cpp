@@ -169,8 +169,14 @@ TEST(VehicleControlsComponent, HoldingTheDrivePedalMovesTheBusForward) {
     float z = rig.bus->position().z;
     EXPECT_GT(z, 10);
     EXPECT_NEAR(rig.bus->position().x, 0, 0.3);
-    rig.run(4);
+    // The brake brings it to rest (held on after that, it would start backing up: see below).
+    int frames = 0;
+    while (rig.car->speedKmh() >= 0.5f && frames < 4 * 60) {
+        rig.engine.frame(kStep);
+        ++frames;
+    }
     EXPECT_LT(rig.car->speedKmh(), 0.5f);
+    EXPECT_EQ(rig.car->gear, 1);
     rig.brake->pointerUp();
 }
 
@@ -247,6 +253,62 @@ TEST(VehicleControlsComponent, TheAutopilotDrivesAloneUntilLetGo) {
     Autopilot::of(rig.engine).disengage();
     rig.engine.frame(kStep);
     EXPECT_FLOAT_EQ(rig.car->brake(), 1);  // the player's again
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+// Reverse from the pedals: brake held at a standstill backs the bus up, the throttle drives on.
+TEST(VehicleControlsComponent, HoldingTheBrakeAtAStandstillReversesAndTheThrottleDrivesOn) {
+    ControlsRig rig;
+    rig.show(true);
+    rig.brake->pointerDown();
+    rig.run(VehicleControls::kShiftHoldSeconds - 0.1);
+    EXPECT_EQ(rig.car->gear, 1);  // a short stop on the brake is only a stop
+    rig.run(0.2);
+    EXPECT_EQ(rig.car->gear, -1);
+    float z0 = rig.bus->position().z;
+    rig.run(3);
+    EXPECT_LT(rig.bus->position().z, z0 - 1);  // backwards
+    EXPECT_LT(rig.car->forwardSpeedKmh(), -2);
+    rig.brake->pointerUp();
+    rig.accelerate->pointerDown();  // first it brakes the backward roll ...
+    rig.engine.frame(kStep);
+    EXPECT_FLOAT_EQ(rig.car->brake(), 1);
+    EXPECT_FLOAT_EQ(rig.car->throttle(), 0);
+    rig.run(3);
+    EXPECT_EQ(rig.car->gear, 1);  // ... then drives forwards again
+    EXPECT_GT(rig.car->forwardSpeedKmh(), 2);
+}
+
+TEST(VehicleControlsComponent, BrakingWhileMovingNeverReverses) {
+    ControlsRig rig;
+    rig.show(true);
+    rig.accelerate->pointerDown();
+    rig.run(4);
+    rig.accelerate->pointerUp();
+    rig.brake->pointerDown();
+    rig.run(0.5);
+    EXPECT_EQ(rig.car->gear, 1);
+    EXPECT_GT(rig.car->forwardSpeedKmh(), 1);
+}
+
+TEST(VehicleControlsComponent, AGearChosenOutrightKeepsThePedalsAsTheyAre) {
+    ControlsRig rig;
+    rig.show(true);
+    rig.car->reverseGear();  // as the dashboard's gear control does
+    rig.accelerate->pointerDown();
+    rig.run(2);
+    EXPECT_FLOAT_EQ(rig.car->throttle(), 1);
+    EXPECT_LT(rig.car->forwardSpeedKmh(), -2);
+    rig.accelerate->pointerUp();
+    rig.brake->pointerDown();
+    rig.run(3);
+    EXPECT_FLOAT_EQ(rig.car->brake(), 1);
+    EXPECT_EQ(rig.car->gear, -1);
 }
 
 }  // namespace

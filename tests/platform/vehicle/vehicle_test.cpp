@@ -83,20 +83,89 @@ TEST(VehicleBus, TopSpeedIsAbout90) {
     EXPECT_LE(rig.car->speedKmh(), 92);
 }
 
-TEST(VehicleBus, FullBrakeFrom50StopsWithinALaneLength) {
+// From 50 km/h on flat ground: how far and how hard each way of slowing down takes the bus.
+// A bus brakes like a bus: firm but not like a wall, and no pedal combination beats 0.8 g.
+TEST(VehicleBus, SlowingDownFrom50LikeARealBus) {
+    struct Case {
+        const char* name;
+        float brake, handbrake;
+        float minMetres, maxMetres;  // to rest (0 = not checked)
+        float minG, maxG;            // mean deceleration over the first two seconds
+    };
+    const Case cases[] = {
+        {"full brake", 1, 0, 15, 30, 0.4f, 0.8f},
+        {"full brake and handbrake", 1, 1, 12.2f, 30, 0.4f, 0.8f},
+        {"service brake", 0.5f, 0, 0, 0, 0.25f, 0.5f},
+        {"coasting in gear", 0, 0, 0, 0, 0.02f, 0.08f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BusRig rig;
+        rig.car->setThrottle(1);
+        rig.runUntil([&] { return rig.car->forwardSpeedKmh() >= 50; }, 60);
+        rig.car->setThrottle(0);
+        rig.car->setBrake(c.brake);
+        rig.car->setHandbrake(c.handbrake);
+        const float v0 = rig.car->forwardSpeedKmh() / 3.6f, z0 = rig.pos().z;
+        rig.run(2);
+        float g = (v0 - rig.car->forwardSpeedKmh() / 3.6f) / 2 / 9.81f;
+        std::printf("[ figure ] %s from 50 km/h: %.2f g\n", c.name, g);
+        EXPECT_GE(g, c.minG);
+        EXPECT_LE(g, c.maxG);
+        if (c.maxMetres > 0) {
+            rig.runUntil([&] { return rig.car->speedKmh() < 0.5f; }, 20);
+            float dist = rig.pos().z - z0;
+            std::printf("[ figure ] %s: 50 km/h to rest in %.1f m\n", c.name, dist);
+            EXPECT_GE(dist, c.minMetres);
+            EXPECT_LE(dist, c.maxMetres);
+            rig.run(2);
+            EXPECT_LT(rig.car->speedKmh(), 0.5f);  // held by the brake, not rolling back
+        }
+    }
+}
+
+TEST(VehicleBus, SteeringNarrowsAtSpeed) {
+    BusRig rig;
+    EXPECT_FLOAT_EQ(rig.car->steerLimit(), rig.car->maxSteerAngle);  // at rest: full lock
+    rig.car->setThrottle(1);
+    rig.runUntil([&] { return rig.car->forwardSpeedKmh() >= 25; }, 60);
+    EXPECT_FLOAT_EQ(rig.car->steerLimit(), rig.car->maxSteerAngle);  // town speeds: full lock
+    rig.runUntil([&] { return rig.car->forwardSpeedKmh() >= 70; }, 60);
+    EXPECT_LT(rig.car->steerLimit(), 0.7f * rig.car->maxSteerAngle);
+    rig.car->setSteer(1);
+    rig.run(1);
+    EXPECT_LE(rig.car->steerAngle(), rig.car->steerLimit() + 0.01f);
+}
+
+TEST(VehicleBus, TheBodyLeansOutOfABend) {
+    BusRig rig;
+    auto& body = rig.engine.createObject("Body", rig.bus);
+    rig.car->leanBody = &body;
+    rig.car->setThrottle(1);
+    rig.runUntil([&] { return rig.car->forwardSpeedKmh() >= 30; }, 60);
+    rig.car->setThrottle(0.3f);
+    rig.car->setSteer(0.5f);  // a right-hand bend
+    rig.run(2);
+    // Turning right, the body rolls to the left (outwards), by a few degrees at most.
+    EXPECT_GT(rig.car->leanAngle(), 0.5f);
+    EXPECT_LT(rig.car->leanAngle(), rig.car->leanDegreesPerG + 0.01f);
+    Vec3 up = body.rotation() * Vec3{0, 1, 0};
+    EXPECT_LT(up.x, -0.005f);
+}
+
+TEST(VehicleBus, ABusThatFallsOutOfTheWorldIsSetBackOnTheRoad) {
     BusRig rig;
     rig.car->setThrottle(1);
-    rig.runUntil([&] { return rig.car->forwardSpeedKmh() >= 50; }, 60);
+    rig.run(3);
     rig.car->setThrottle(0);
-    rig.car->setBrake(1);
-    float z0 = rig.pos().z;
-    double t = rig.runUntil([&] { return rig.car->speedKmh() < 0.5f; }, 20);
-    float dist = rig.pos().z - z0;
-    std::printf("[ figure ] 50 km/h to rest at full brake: %.1f m in %.2f s\n", dist, t);
-    EXPECT_LE(dist, 18.0f);
-    EXPECT_GE(dist, 8.0f);  // no wall-like stop: the tyres have limits
+    Vec3 onRoad = rig.pos();
+    rig.bus->setPosition({500, -40, 500});  // below the world's floor
+    rig.run(0.1);
+    Vec3 back = rig.pos();
+    EXPECT_GT(back.y, -1.0f);
+    EXPECT_LT(std::hypot(back.x - onRoad.x, back.z - onRoad.z), 20.0f);
     rig.run(2);
-    EXPECT_LT(rig.car->speedKmh(), 0.5f);  // held by the brake, not rolling back
+    EXPECT_EQ(rig.car->wheelsOnGround(), 4);
 }
 
 TEST(VehicleBus, HighDragBringsTheBusToRest) {
