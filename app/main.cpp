@@ -19,19 +19,29 @@ using namespace wf;
 
 namespace {
 
+// Prints the saved store as JSON without touching it: safe while a game runs on the folder.
 int printPrefs(const Options& o) {
     std::filesystem::path dir =
         o.dataDir.empty() ? PrefStore::defaultDataDir() : std::filesystem::path(o.dataDir);
+    std::error_code ec;
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec)) {
+        std::fprintf(stderr, "wayfare prefs: the data folder %s is not a folder\n", dir.c_str());
+        return 1;
+    }
     auto file = dir / PrefStore::kFileName;
-    if (!std::filesystem::exists(file)) {
-        std::cout << "{}\n";
+    if (!std::filesystem::exists(file, ec) && !ec) {
+        std::cout << "{}\n";  // nothing saved yet
         return 0;
     }
-    auto store = PrefStore::open(file);
+    std::string error;
+    auto store = PrefStore::openReadOnly(file, error);
+    if (!store) {
+        std::fprintf(stderr, "wayfare prefs: %s\n", error.c_str());
+        return 1;
+    }
     std::cout << store->toJson() << "\n";
     return 0;
 }
-
 
 long peakResidentMB() {
     rusage u{};
@@ -71,7 +81,8 @@ int runWindow(GameApp& app, const Options& o) {
     wo.vsync = !wo.lockstep;
     wo.finishFrames = wo.lockstep;
     std::string error;
-    auto window = Window::open(app.engine(), [&app] { app.frame(); }, wo, error);
+    auto window = Window::open(
+        app.engine(), [&app] { app.frame(); }, wo, error);
     if (!window) {
         std::fprintf(stderr,
                      "wayfare: %s; to run without a window: wayfare --headless [--frames N | "
@@ -107,8 +118,8 @@ int runWindow(GameApp& app, const Options& o) {
         std::fprintf(stderr,
                      "wayfare: %zu frames at %dx%d (3D at %.2f), mean %.2f ms = %.1f fps (%.2fx "
                      "60 fps), p99 %.2f ms, longest %.1f ms, peak resident %ld MB\n",
-                     t.ms.size(), window->width(), window->height(), double(window->renderScale()), mean,
-                     1000.0 / mean, 1000.0 / mean / 60.0, t.percentile(0.99), t.longest(),
+                     t.ms.size(), window->width(), window->height(), double(window->renderScale()),
+                     mean, 1000.0 / mean, 1000.0 / mean / 60.0, t.percentile(0.99), t.longest(),
                      peakResidentMB());
     }
     return rc;

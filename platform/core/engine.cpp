@@ -236,6 +236,8 @@ void Engine::frame(double realSeconds) {
         if (b.started_) guarded(b, "lateUpdate", [&] { b.lateUpdate(); });
     });
     for (auto& [t, m] : modules_) m->frameEnd();
+    // A store that stopped saving (full disk, read-only folder) tries its file again now and then.
+    if (prefs_) prefs_->maintain();
 
     flushDestroys();
     scenes_->endOfFrame();

@@ -22,6 +22,7 @@
 
 #include "platform/core/log.h"
 #include "platform/store/pref_store.h"
+#include "platform/store/store_faults.h"
 #include "tests/platform/store/store_test_support.h"
 
 namespace wf {
@@ -29,9 +30,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::TempDir;
 using testing::integrityOf;
 using testing::storeFile;
+using testing::TempDir;
 
 std::string readBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -42,7 +43,6 @@ void writeBytes(const fs::path& file, const std::string& bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
-
 
 // The bytes of a healthy store big enough to span many pages, fully checkpointed.
 std::string healthyStoreBytes() {
@@ -203,6 +203,17 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         CorruptCase{"ForeignPrefsTableInCapitals",
                     [] { return foreignDatabaseBytes("CREATE TABLE PREFS(a INTEGER);"); }},
+        CorruptCase{"AnotherProgramsDatabase",
+                    [] {
+                        return foreignDatabaseBytes(
+                            "CREATE TABLE other(x); INSERT INTO other VALUES(1);");
+                    }},
+        CorruptCase{"AnotherProgramsIndexOnly",
+                    [] {
+                        return foreignDatabaseBytes(
+                            "CREATE TABLE t(x); CREATE INDEX ti ON t(x); DROP TABLE t; "
+                            "CREATE TABLE settings(k, v);");
+                    }},
         CorruptCase{"PrefsIsAView",
                     [] {
                         return foreignDatabaseBytes(
@@ -293,11 +304,10 @@ TEST_P(PrefStoreAccepted, IsUsedInPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, PrefStoreAccepted,
     ::testing::Values(AcceptedCase{"EmptyFile", [] { return std::string(); }},
-                      AcceptedCase{"DatabaseWithOtherTables",
-                                   [] {
-                                       return foreignDatabaseBytes(
-                                           "CREATE TABLE other(x); INSERT INTO other VALUES(1);");
-                                   }}),
+                      // What a kill between creating the file and its table leaves.
+                      AcceptedCase{
+                          "EmptyDatabase",
+                          [] { return foreignDatabaseBytes("PRAGMA journal_mode=WAL;"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PrefStoreAcceptedHealthy, ExistingStoreReopensWithoutAnyLine) {
@@ -417,8 +427,10 @@ struct FullDiskReport {
     bool valueKeptInMemory;
     bool earlierValueKept;
     bool lastErrorSet;
+    bool fileLacksFailedWhileFull;
     bool laterWriteOk;
     int errorLinesTotal;
+    bool resumeSaid;
     bool reopenedHasLater;
     bool reopenedHasEarlier;
     bool reopenedHasFailed;
@@ -456,10 +468,15 @@ FullDiskReport runFullDisk(const fs::path& file) {
         r.valueKeptInMemory = store->getString("big") == big && store->getInt("other") == 2;
         r.earlierValueKept = store->getInt("before") == 1;
         r.lastErrorSet = !store->lastError().empty();
+        std::string error;
+        auto look = PrefStore::openReadOnly(file, error);
+        r.fileLacksFailedWhileFull = look && !look->has("big") && look->getInt("before") == 1;
 
         setrlimit(RLIMIT_FSIZE, &old);
         r.laterWriteOk = store->setInt("after", 3);
         r.errorLinesTotal = log.count(LogLevel::Error);
+        for (const auto& l : log.lines())
+            r.resumeSaid |= l.text.find("saving again") != std::string::npos;
     }
     auto reopened = PrefStore::open(file);
     r.reopenedHasLater = reopened->getInt("after") == 3;
@@ -499,12 +516,150 @@ TEST(PrefStoreFullDisk, FailingWritesReturnFalseLogOnceAndKeepTheValueInMemory) 
     EXPECT_TRUE(r.valueKeptInMemory);
     EXPECT_TRUE(r.earlierValueKept);
     EXPECT_TRUE(r.lastErrorSet);
+    EXPECT_TRUE(r.fileLacksFailedWhileFull) << "a write that returned false is not in the file";
     EXPECT_TRUE(r.laterWriteOk) << "writes work again once there is room";
     EXPECT_EQ(r.errorLinesTotal, 1);
+    EXPECT_TRUE(r.resumeSaid);
     EXPECT_TRUE(r.reopenedHasLater);
     EXPECT_TRUE(r.reopenedHasEarlier);
-    EXPECT_FALSE(r.reopenedHasFailed) << "a write that returned false must not claim to be saved";
+    // Memory is what the player saw: once there is room, all of it reaches the file.
+    EXPECT_TRUE(r.reopenedHasFailed) << "the values kept in memory were not written back";
     EXPECT_EQ(integrityOf(storeFile(dir)), "ok");
+}
+
+// ---------------------------------------------------------------------------------------------
+// A folder that cannot be written at start: permission bits do not stop root, who runs the
+// suite in CI, so the store's file layer plays the read-only file system or the full disk.
+
+struct StartPlace {
+    const char* name;
+    storefaults::Place place;
+};
+void PrintTo(const StartPlace& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PrefStoreUnwritableAtStart : public ::testing::TestWithParam<StartPlace> {
+  protected:
+    void TearDown() override { storefaults::reset(); }
+};
+
+TEST_P(PrefStoreUnwritableAtStart, KeepsTheSavedValuesAndWritesThemBackLater) {
+    TempDir dir;
+    {
+        auto s = PrefStore::open(storeFile(dir));
+        s->setInt("sco", 2400);
+        s->setString("UserName", "Ana");
+        s->setString("CompanyName", "Blue Line");
+        s->setInt("SelectedIndex", 2);
+        ASSERT_TRUE(s->save());
+    }
+    const std::string before = readBytes(storeFile(dir));
+    storefaults::setPlace(GetParam().place);
+    LogCapture log;
+    auto store = PrefStore::open(storeFile(dir));
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(store->getInt("sco"), 2400);
+    EXPECT_EQ(store->getString("UserName"), "Ana");
+    EXPECT_TRUE(store->has("CompanyName"));
+    EXPECT_EQ(store->getInt("SelectedIndex"), 2);
+    ASSERT_EQ(log.count(LogLevel::Error), 1) << log.dump();
+    EXPECT_NE(log.lines().back().text.find(storeFile(dir).string()), std::string::npos);
+    EXPECT_NE(store->notice().find("Progress is not being saved"), std::string::npos)
+        << store->notice();
+
+    EXPECT_TRUE(store->setInt("sco", 1900));  // a purchase, in memory
+    EXPECT_FALSE(store->save());
+    store->maintain();
+    EXPECT_EQ(store->getInt("sco"), 1900);
+    EXPECT_EQ(log.count(LogLevel::Error), 1) << "one line, not one per write\n" << log.dump();
+    EXPECT_TRUE(readBytes(storeFile(dir)) == before) << "the file must stay as it was";
+    EXPECT_TRUE(asideFiles(dir.path()).empty());
+    EXPECT_FALSE(fs::exists(storeFile(dir).string() + "-wal"));
+
+    // Room again: the next save writes memory back and the store goes on on disk.
+    storefaults::reset();
+    EXPECT_TRUE(store->save());
+    EXPECT_TRUE(store->persistent());
+    EXPECT_EQ(store->notice(), "");
+    EXPECT_TRUE(store->setInt("Vehicle1", 1));
+    store.reset();
+    auto reopened = PrefStore::open(storeFile(dir));
+    EXPECT_EQ(reopened->getInt("sco"), 1900);
+    EXPECT_EQ(reopened->getInt("Vehicle1"), 1);
+    EXPECT_EQ(reopened->getString("UserName"), "Ana");
+}
+
+TEST_P(PrefStoreUnwritableAtStart, ANewStoreStartsInMemoryAndIsCreatedLater) {
+    TempDir dir;
+    storefaults::setPlace(GetParam().place);
+    LogCapture log;
+    auto store = PrefStore::open(storeFile(dir));
+    EXPECT_FALSE(store->persistent());
+    EXPECT_EQ(log.count(LogLevel::Error), 1) << log.dump();
+    EXPECT_NE(store->notice(), "");
+    EXPECT_TRUE(store->setInt("sco", 300));
+    EXPECT_FALSE(fs::exists(storeFile(dir)));
+    storefaults::reset();
+    EXPECT_TRUE(store->save());
+    store.reset();
+    EXPECT_EQ(PrefStore::open(storeFile(dir))->getInt("sco"), 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PrefStoreUnwritableAtStart,
+                         ::testing::Values(StartPlace{"ReadOnlyFolder",
+                                                      storefaults::Place::ReadOnlyFolder},
+                                           StartPlace{"FullDisk", storefaults::Place::FullDisk}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// A read-only look at the store changes nothing and says when it cannot read.
+
+TEST(PrefStoreReadOnlyView, ReadsWithoutCreatingMovingOrWriting) {
+    TempDir dir;
+    {
+        auto s = PrefStore::open(storeFile(dir));
+        s->setInt("sco", 5);
+    }
+    const std::string before = readBytes(storeFile(dir));
+    std::string error;
+    auto view = PrefStore::openReadOnly(storeFile(dir), error);
+    ASSERT_TRUE(view) << error;
+    EXPECT_EQ(view->getInt("sco"), 5);
+    EXPECT_FALSE(view->setInt("sco", 6));
+    EXPECT_EQ(view->notice(), "");
+    view.reset();
+    EXPECT_TRUE(readBytes(storeFile(dir)) == before);
+    for (const char* suffix : {"-wal", "-shm"})
+        EXPECT_FALSE(fs::exists(storeFile(dir).string() + suffix)) << suffix << " was created";
+}
+
+TEST(PrefStoreReadOnlyView, RefusesWhatIsNotAReadableStoreAndLeavesItWhereItIs) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path&)> make;
+        const char* says;
+    } cases[] = {
+        {"Missing", [](const fs::path&) {}, "does not exist"},
+        {"Directory", [](const fs::path& f) { fs::create_directories(f); }, "is a directory"},
+        {"Garbage", [](const fs::path& f) { writeBytes(f, randomBytes(9000, 3)); },
+         "cannot be read as a store"},
+        {"Foreign",
+         [](const fs::path& f) { writeBytes(f, foreignDatabaseBytes("CREATE TABLE t(x);")); },
+         "not a preference store"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.make(storeFile(dir));
+        std::string error;
+        EXPECT_FALSE(PrefStore::openReadOnly(storeFile(dir), error));
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+        EXPECT_TRUE(asideFiles(dir.path()).empty());
+        size_t files = 0;
+        for (auto& e : fs::directory_iterator(dir.path())) files += e.exists();
+        EXPECT_EQ(files, std::string(c.name) == "Missing" ? 0u : 1u) << "something was created";
+    }
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::string_literals;
 
-using testing::TempDir;
 using testing::storeFile;
+using testing::TempDir;
 
 int problemLines(const LogCapture& log) {
     return log.count(LogLevel::Warn) + log.count(LogLevel::Error);
@@ -161,9 +161,25 @@ TEST_P(PrefStoreValues, ValuesKeepTheirTypeAndOtherTypesReadAsDefault) {
         }
     }
     expectValues(*store_, cases, "in place");
-    expectValues(reopened(), cases, "reopened");
     EXPECT_EQ(store_->entries().size(), cases.size());
-    EXPECT_EQ(problemLines(log_), 0) << log_.dump();
+    // Every key was read as both other types, twice: one warning per key, naming it.
+    expectValues(*store_, cases, "again");
+    EXPECT_EQ(log_.count(LogLevel::Error), 0) << log_.dump();
+    const auto lines = log_.lines();
+    ASSERT_EQ(lines.size(), cases.size()) << log_.dump();
+    for (const auto& c : cases) {
+        const std::string quoted = "\"" + std::string(c.key) + "\" holds ";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const LogLine& l) {
+                                    return l.level == LogLevel::Warn &&
+                                           l.text.find(quoted) != std::string::npos;
+                                }),
+                  1)
+            << c.key << "\n"
+            << log_.dump();
+    }
+    log_.clear();
+    expectValues(reopened(), cases, "reopened");
 }
 
 TEST_P(PrefStoreValues, OverwriteReplacesValueAndType) {

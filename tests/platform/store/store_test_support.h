@@ -11,7 +11,9 @@
 
 namespace wf::testing {
 
-inline std::filesystem::path storeFile(const TempDir& dir) { return dir.path() / PrefStore::kFileName; }
+inline std::filesystem::path storeFile(const TempDir& dir) {
+    return dir.path() / PrefStore::kFileName;
+}
 
 // What SQLite's integrity check says of the file ("ok" when sound).
 inline std::string integrityOf(const std::filesystem::path& file) {
@@ -29,6 +31,18 @@ inline std::string integrityOf(const std::filesystem::path& file) {
     }
     sqlite3_close(db);
     return result;
+}
+
+// The store file as a process killed right now would leave it: the main file and its WAL, copied
+// into `into` (the shared-memory index is rebuilt from the WAL by whoever opens the copy).
+inline std::filesystem::path copyAsKilled(const std::filesystem::path& file, const TempDir& into) {
+    namespace fs = std::filesystem;
+    const fs::path copy = storeFile(into);
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing);
+    if (fs::exists(file.string() + "-wal"))
+        fs::copy_file(file.string() + "-wal", copy.string() + "-wal",
+                      fs::copy_options::overwrite_existing);
+    return copy;
 }
 
 }  // namespace wf::testing
