@@ -5,6 +5,8 @@
 
 #include "game/level/process_state.h"
 #include "game/register.h"
+#include "platform/ads/ads_sdk.h"
+#include "platform/ads/consent_sdk.h"
 #include "platform/core/log.h"
 #include "platform/device/device.h"
 #include "platform/scene/scene_manager.h"
@@ -19,14 +21,17 @@ GameApp::~GameApp() {
     if (store_) store_->save();
 }
 
-std::filesystem::path GameApp::defaultContentDir() { return WF_CONTENT_DIR; }
+std::filesystem::path GameApp::defaultContentDir() {
+    return WF_CONTENT_DIR;
+}
 
 bool GameApp::init(std::string& error) {
     registerGameComponents();
     resetProcessState();
 
-    std::filesystem::path content =
-        options_.contentDir.empty() ? defaultContentDir() : std::filesystem::path(options_.contentDir);
+    std::filesystem::path content = options_.contentDir.empty()
+                                        ? defaultContentDir()
+                                        : std::filesystem::path(options_.contentDir);
     if (!std::filesystem::exists(content / "scenes" / "scenes.json")) {
         error = "no game content at " + content.string() + " (scenes/scenes.json is missing)";
         return false;
@@ -43,8 +48,8 @@ bool GameApp::init(std::string& error) {
     if (!options_.clock.empty()) {
         auto t = parseIsoLocal(options_.clock);
         if (!t) {
-            error = "--clock wants a local time like 2026-12-23T08:00:00, not '" + options_.clock +
-                    "'";
+            error =
+                "--clock wants a local time like 2026-12-23T08:00:00, not '" + options_.clock + "'";
             return false;
         }
         device.setClock(*t);
@@ -52,6 +57,13 @@ bool GameApp::init(std::string& error) {
     if (options_.seed) device.seed(*options_.seed);
     device.setOnline(!options_.offline);
     device.setLinksEnabled(!options_.headless);
+    AdsSdk& ads = AdsSdk::of(*engine_);
+    ads.config().fill = options_.ads == "nofill" ? AdsFill::Never
+                        : options_.ads == "fail" ? AdsFill::Fail
+                                                 : AdsFill::Always;
+    if (options_.seed) ads.setSeed(*options_.seed);
+    // Headless, the consent form is answered yes at once; the window asks the player.
+    ConsentSdk::of(*engine_).config().answer = ConsentAnswer::Consent;
 
     auto& list = engine_->scenes().sceneList();
     if (list.empty()) {
@@ -69,8 +81,8 @@ bool GameApp::init(std::string& error) {
 void GameApp::frame() {
     auto t0 = std::chrono::steady_clock::now();
     engine_->frame();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     ++frames_;
     if (ms > longestMs_) {
         longestMs_ = ms;

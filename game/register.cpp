@@ -1,6 +1,10 @@
 // The list of the game's component types.
 #include "game/register.h"
 
+#include "game/ads/admob_ad_manager.h"
+#include "game/ads/google_mobile_ads_consent_controller.h"
+#include "game/ads/loading_ads.h"
+#include "game/ads/loading_ads2.h"
 #include "game/level/game_play.h"
 #include "game/level/loading.h"
 #include "game/level/playermanager.h"
@@ -54,6 +58,10 @@ void registerGameComponents() {
     registerComponent<LockRotation>();
     registerComponent<HideImage>();
     registerComponent<HideShowButtons>();
+    registerComponent<AdmobAdManager>();
+    registerComponent<GoogleMobileAdsConsentController>();
+    registerComponent<loadingAds>();
+    registerComponent<loadingAds2>();
 }
 
 }  // namespace wf

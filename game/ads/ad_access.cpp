@@ -3,6 +3,8 @@
 
 #include <memory>
 
+#include "game/ads/admob_ad_manager.h"
+
 namespace wf::ads {
 
 namespace {
@@ -33,8 +35,13 @@ AdManagerSurface* manager() {
     return r.manager;
 }
 
-bool exists() { return manager() != nullptr; }
+bool exists() {
+    return manager() != nullptr;
+}
 
-void resetForTests() { reg() = Registration{}; }
+void resetForTests() {
+    reg() = Registration{};
+    AdmobAdManager::forgetInstance();
+}
 
 }  // namespace wf::ads

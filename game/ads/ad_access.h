@@ -9,7 +9,7 @@ namespace wf {
 // The operations the rest of the game calls on the ad manager. None returns a value or reports
 // success; callers never wait for an ad.
 class AdManagerSurface {
-public:
+  public:
     virtual ~AdManagerSurface() = default;
     virtual void ShowAdMobBannerTopLeft() = 0;
     virtual void ShowAdMobBannerTopRight() = 0;

@@ -55,8 +55,16 @@ void Audio::setMasterVolume(float v) {
 
 void Audio::setPaused(bool p) {
     if (p == paused_) return;
+    bool before = paused_ || interrupted_;
     paused_ = p;
-    backend_->globalPause(p);
+    if ((paused_ || interrupted_) != before) backend_->globalPause(!before);
+}
+
+void Audio::setInterrupted(bool on) {
+    if (on == interrupted_) return;
+    bool before = paused_ || interrupted_;
+    interrupted_ = on;
+    if ((paused_ || interrupted_) != before) backend_->globalPause(!before);
 }
 
 void Audio::setBackend(std::unique_ptr<AudioBackend> b) {

@@ -38,6 +38,10 @@ public:
     void setMasterVolume(float v);
     bool paused() const { return paused_; }
     void setPaused(bool p);  // every sound holds where it is
+    // Held while something outside the game covers it (a full-screen ad), apart from the game's
+    // own pause: ending one never ends the other.
+    bool interrupted() const { return interrupted_; }
+    void setInterrupted(bool on);
 
     void setBackend(std::unique_ptr<AudioBackend> b);
     AudioBackend& backend() { return *backend_; }
@@ -55,6 +59,7 @@ private:
     Engine& engine_;
     float master_ = 1;
     bool paused_ = false;
+    bool interrupted_ = false;
     std::unique_ptr<AudioBackend> backend_;
     std::map<std::string, double> lengths_;
     std::vector<AudioSource*> sources_;

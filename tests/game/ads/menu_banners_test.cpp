@@ -41,7 +41,7 @@ const char* kMenu = R"([{"name": "M", "components": [{"type": "MainMenu", "music
       {"name": "S0", "components": [{"type": "Text"}]}]}])";
 
 class MenuBanners : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ads::resetForTests();
         w.start(kMenu, kBase, [this](Engine& e) {

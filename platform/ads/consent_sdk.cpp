@@ -1,0 +1,122 @@
+// ConsentSdk: the update and the form, answered on the SDK thread after their latency.
+#include "platform/ads/consent_sdk.h"
+
+#include <algorithm>
+
+#include "platform/core/log.h"
+#include "platform/store/pref_store.h"
+
+namespace wf {
+
+std::string FormError::text() const {
+    return "Code: " + std::to_string(code) + ", Message: " + message;
+}
+
+ConsentSdk& ConsentSdk::of(Engine& e) {
+    if (auto* s = e.module<ConsentSdk>()) return *s;
+    return e.addModule(std::make_unique<ConsentSdk>(e));
+}
+
+ConsentSdk::ConsentSdk(Engine& e) : engine_(e), thread_(std::make_unique<SdkThread>()) {}
+
+ConsentSdk::~ConsentSdk() {
+    thread_.reset();
+}
+
+void ConsentSdk::later(double delay, std::function<void()> job) {
+    pending_.push_back({now_ + secondsToTicks(std::max(0.0, delay)), std::move(job)});
+}
+
+std::optional<int> ConsentSdk::storedChoice() const {
+    // Read once: the manager asks every frame until it may start.
+    if (!choiceRead_) {
+        PrefStore& p = engine_.prefs();
+        choice_ = p.has(kChoiceKey) ? std::optional<int>(p.getInt(kChoiceKey, 0) != 0 ? 1 : 0)
+                                    : std::nullopt;
+        choiceRead_ = true;
+    }
+    return choice_;
+}
+
+void ConsentSdk::requestConsentInfoUpdate(const ConsentRequestParameters&, Done done) {
+    bool fails = config_.updateFails;
+    bool required = config_.formRequired;
+    later(config_.latency, [this, fails, required, done = std::move(done)] {
+        thread_->toMain([this, fails, required, done] {
+            if (fails) {
+                if (done) done(FormError{2, "Error making the consent information request."});
+                return;
+            }
+            updated_ = true;
+            required_ = required;
+            if (done) done(std::nullopt);
+        });
+    });
+}
+
+void ConsentSdk::loadAndShowConsentFormIfRequired(Done done) {
+    if (status() != ConsentStatus::Required) {
+        thread_->submit([this, done = std::move(done)] {
+            thread_->toMain([done] {
+                if (done) done(std::nullopt);
+            });
+        });
+        return;
+    }
+    bool fails = config_.formFails;
+    later(config_.latency, [this, fails, done = std::move(done)] {
+        thread_->toMain([this, fails, done] {
+            if (fails) {
+                if (done) done(FormError{1, "The consent form could not be loaded."});
+                return;
+            }
+            formDone_ = done ? done : [](std::optional<FormError>) {};
+            Log::info("consent form shown", "ads");
+            if (config_.answer != ConsentAnswer::Wait)
+                answerForm(config_.answer == ConsentAnswer::Consent);
+        });
+    });
+}
+
+ConsentStatus ConsentSdk::status() const {
+    if (storedChoice()) return ConsentStatus::Obtained;
+    if (!updated_) return ConsentStatus::Unknown;
+    return required_ ? ConsentStatus::Required : ConsentStatus::NotRequired;
+}
+
+bool ConsentSdk::canRequestAds() const {
+    if (auto c = storedChoice()) return *c == 1;
+    return updated_ && !required_;
+}
+
+void ConsentSdk::answerForm(bool consent) {
+    if (!formDone_) return;
+    engine_.prefs().setInt(kChoiceKey, consent ? 1 : 0);
+    choice_ = consent ? 1 : 0;
+    choiceRead_ = true;
+    Log::info(consent ? "consent given" : "consent declined", "ads");
+    Done done = std::move(formDone_);
+    formDone_ = nullptr;
+    thread_->submit([this, done] { thread_->toMain([done] { done(std::nullopt); }); });
+}
+
+void ConsentSdk::forget() {
+    engine_.prefs().deleteKey(kChoiceKey);
+    choice_.reset();
+    choiceRead_ = true;
+    updated_ = false;
+}
+
+void ConsentSdk::frameEnd() {
+    now_ = engine_.clock().realTicks();
+    std::stable_sort(pending_.begin(), pending_.end(),
+                     [](const Pending& a, const Pending& b) { return a.due < b.due; });
+    size_t n = 0;
+    while (n < pending_.size() && pending_[n].due <= now_) ++n;
+    for (size_t i = 0; i < n; ++i) thread_->submit(std::move(pending_[i].job));
+    pending_.erase(pending_.begin(), pending_.begin() + long(n));
+    if (lockstep_) thread_->sync();
+    thread_->deliver();
+}
+
+}  // namespace wf

@@ -1,0 +1,74 @@
+// SdkThread: one worker thread with a job queue, and a locked queue of callbacks for the main
+// thread.
+#include "platform/ads/sdk_thread.h"
+
+#include <exception>
+#include <string>
+
+#include "platform/core/log.h"
+
+namespace wf {
+
+SdkThread::SdkThread() : thread_([this] { run(); }) {}
+
+SdkThread::~SdkThread() {
+    {
+        std::lock_guard lock(jobsMutex_);
+        stop_ = true;
+    }
+    jobsCv_.notify_all();
+    thread_.join();
+}
+
+void SdkThread::submit(std::function<void()> job) {
+    {
+        std::lock_guard lock(jobsMutex_);
+        jobs_.push_back(std::move(job));
+    }
+    jobsCv_.notify_one();
+}
+
+void SdkThread::toMain(std::function<void()> callback) {
+    std::lock_guard lock(mainMutex_);
+    forMain_.push_back(std::move(callback));
+}
+
+int SdkThread::deliver() {
+    std::vector<std::function<void()>> due;
+    {
+        std::lock_guard lock(mainMutex_);
+        due.swap(forMain_);
+    }
+    for (auto& cb : due) {
+        try {
+            cb();
+        } catch (const std::exception& ex) {
+            Log::error(std::string("an SDK callback failed: ") + ex.what(), "ads");
+        }
+    }
+    return int(due.size());
+}
+
+void SdkThread::sync() {
+    std::unique_lock lock(jobsMutex_);
+    idleCv_.wait(lock, [this] { return stop_ || (jobs_.empty() && !busy_); });
+}
+
+void SdkThread::run() {
+    std::unique_lock lock(jobsMutex_);
+    for (;;) {
+        jobsCv_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+        if (stop_) break;
+        auto job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        job();
+        lock.lock();
+        busy_ = false;
+        if (jobs_.empty()) idleCv_.notify_all();
+    }
+    idleCv_.notify_all();
+}
+
+}  // namespace wf
