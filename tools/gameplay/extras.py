@@ -6,6 +6,7 @@ own file:
   bus_children(v)         objects under bus v, after its fixed children 0..9
   bus_components(v)       components on bus v
   canvas_objects()        objects under /Canvas, above the panels
+  panel_components(name)  components on the panel of that name (under /Canvas/Panels)
   scene_objects()         objects at the scene root
   controller_fields()     fields of the gamePlay component (dict)
   controller_components() components beside gamePlay on /GameController

@@ -11,7 +11,8 @@ CAPTION_TEXT = [CAPTIONS["voice_l0_a"], CAPTIONS["voice_l0_b"], CAPTIONS["voice_
 
 def panel(name, title, *controls, active=False, color=[0.05, 0.08, 0.14, 0.88], x=340, y=160, w=600, h=400):
     kids = [obj("Title", rect(0, 20, w, 50), text(title, 34))] + list(controls)
-    return obj(name, rect(x, y, w, h), image(color), comp("ActiveToggle"), children=kids, active=active)
+    return obj(name, rect(x, y, w, h), image(color), comp("ActiveToggle"),
+               *extras.collect("panel_components", name), children=kids, active=active)
 
 
 def hide_self(path):
@@ -45,6 +46,7 @@ def canvas():
         obj("LoadingPanel", rect(0, 0, 1280, 720), image([0.03, 0.04, 0.08, 1]),
             comp("LoadingBar", fill=P + "LoadingPanel/Bar/Fill", label=P + "LoadingPanel/Label",
                  leadSeconds=5, leadShare=0.9),
+            *extras.collect("panel_components", "LoadingPanel"),
             children=[obj("Title", rect(0, 260, 1280, 60), text("Wayfare", 48)),
                       obj("Bar", rect(340, 400, 600, 24), image([0.2, 0.2, 0.25, 1]),
                           children=[obj("Fill", rect(0, 0, 600, 24),
