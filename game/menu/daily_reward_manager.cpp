@@ -44,9 +44,12 @@ void DailyRewardManager::CheckTimeForNextDay() {
     LocalTime now = engine().device().now();
     if (claim::elapsedMs(now, lastClaimTime) < static_cast<long long>(dayDuration) * 1000) return;
     currentDay = money::add(currentDay, 1);
+    // The day and its time change together, or the next start counts the day again.
+    auto dayChange = engine().prefs().batch();
     engine().prefs().setInt(keys::CurrentDay, currentDay);
     lastClaimTime = now;
     claim::write(engine().prefs(), now);
+    dayChange.commit();
 }
 
 void DailyRewardManager::ClaimReward(int dayIndex) {
@@ -55,6 +58,8 @@ void DailyRewardManager::ClaimReward(int dayIndex) {
     // than reading outside the table.
     if (dayIndex < 0 || dayIndex >= int(rewardValues.size())) return;
     PrefStore& prefs = engine().prefs();
+    // The total, the claim's time and the day counter are one commit.
+    auto claim = prefs.batch();
     totalRewards = money::add(totalRewards, rewardValues[size_t(dayIndex)]);
     prefs.setInt(keys::TotalRewards, totalRewards);
     LocalTime now = engine().device().now();
@@ -62,6 +67,7 @@ void DailyRewardManager::ClaimReward(int dayIndex) {
     claim::write(prefs, now);
     currentDay = money::add(currentDay, 1);
     prefs.setInt(keys::CurrentDay, currentDay);
+    claim.commit();
     UpdateButtonInteractivity();
     UpdateMainMenuRewardsDisplay();
 }
@@ -71,14 +77,17 @@ void DailyRewardManager::UpdateButtonInteractivity() {
 }
 
 void DailyRewardManager::UpdateMainMenuRewardsDisplay() {
-    if (Text* t = mainMenuRewardText.get()) t->text = "Total Rewards: " + std::to_string(totalRewards);
+    if (Text* t = mainMenuRewardText.get())
+        t->text = "Total Rewards: " + std::to_string(totalRewards);
 }
 
 void DailyRewardManager::ResetProgress() {
     PrefStore& prefs = engine().prefs();
+    auto reset = prefs.batch();
     prefs.deleteKey(keys::CurrentDay);
     prefs.deleteKey(keys::TotalRewards);
     prefs.deleteKey(keys::LastClaimTime);
+    reset.commit();
     totalRewards = 0;
     currentDay = 0;
     lastClaimTime.reset();

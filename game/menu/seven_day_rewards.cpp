@@ -31,7 +31,9 @@ void SevenDayRewards::describe(Describe<SevenDayRewards>& d) {
         .handler("ClaimDay7", &SevenDayRewards::ClaimDay7);
 }
 
-void SevenDayRewards::start() { InitializeRewards(); }
+void SevenDayRewards::start() {
+    InitializeRewards();
+}
 
 void SevenDayRewards::InitializeRewards() {
     PrefStore& prefs = engine().prefs();
@@ -111,8 +113,12 @@ void SevenDayRewards::UpdateTotalScore(int bonus) {
 }
 
 void SevenDayRewards::claimDay(int n) {
+    // The day, its time and its pay are one commit: a kill or a failing disk in between must not
+    // leave a day claimed and never paid. A step that throws takes all three back.
+    auto claim = engine().prefs().batch();
     CollectReward(n - 1);
     UpdateTotalScore(rewards[size_t(n - 1)]);
+    claim.commit();
 }
 
 void SevenDayRewards::ClaimDay1() {
@@ -122,11 +128,23 @@ void SevenDayRewards::ClaimDay1() {
     claimedSprite->setActive(true);
     claimDay(1);
 }
-void SevenDayRewards::ClaimDay2() { claimDay(2); }
-void SevenDayRewards::ClaimDay3() { claimDay(3); }
-void SevenDayRewards::ClaimDay4() { claimDay(4); }
-void SevenDayRewards::ClaimDay5() { claimDay(5); }
-void SevenDayRewards::ClaimDay6() { claimDay(6); }
-void SevenDayRewards::ClaimDay7() { claimDay(7); }
+void SevenDayRewards::ClaimDay2() {
+    claimDay(2);
+}
+void SevenDayRewards::ClaimDay3() {
+    claimDay(3);
+}
+void SevenDayRewards::ClaimDay4() {
+    claimDay(4);
+}
+void SevenDayRewards::ClaimDay5() {
+    claimDay(5);
+}
+void SevenDayRewards::ClaimDay6() {
+    claimDay(6);
+}
+void SevenDayRewards::ClaimDay7() {
+    claimDay(7);
+}
 
 }  // namespace wf

@@ -90,10 +90,13 @@ void UserProfileManager::SetActionButtonsInteractable(bool interactable) {
 
 void UserProfileManager::SaveData() {
     PrefStore& prefs = engine().prefs();
+    // The profile counts only with all three keys: they reach the file together.
+    auto profile = prefs.batch();
     prefs.setString(keys::UserName, userName);
     prefs.setString(keys::CompanyName, companyName);
     prefs.setInt(keys::SelectedIndex, selectedButtonIndex);
     prefs.save();
+    profile.commit();
     Log::info("Data Saved");
     showMainMenu();
     if (Text* t = userNameDisplay.get()) t->text = userName;
@@ -104,7 +107,9 @@ void UserProfileManager::SkipData() {
     showMainMenu();
 }
 
-void UserProfileManager::laterBtn() { showMainMenu(); }
+void UserProfileManager::laterBtn() {
+    showMainMenu();
+}
 
 void UserProfileManager::showMainMenu() {
     profilePanel->setActive(false);

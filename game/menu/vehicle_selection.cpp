@@ -39,16 +39,18 @@ void VehicleSelection::start() {
     notpurchased->stop();
     PrefStore& prefs = engine().prefs();
     if (prefs.getInt(keys::UnlockAllCars, 0) == 1) {
+        auto unlock = prefs.batch();
         for (int i = 0; i < Vehicle.size(); ++i) prefs.setInt(keys::vehicle(i), 1);
+        unlock.commit();
     }
     SetVehicle();
 }
 
 int VehicleSelection::priceOf(int index) const {
     if (index < 0 || index >= int(VehiclePrice.size()))
-        throw MissingContent(kTypeName, "VehiclePrice", index,
-                             "not in the scene (the table has " +
-                                 std::to_string(VehiclePrice.size()) + " entries)");
+        throw MissingContent(
+            kTypeName, "VehiclePrice", index,
+            "not in the scene (the table has " + std::to_string(VehiclePrice.size()) + " entries)");
     return VehiclePrice[size_t(index)];
 }
 
@@ -112,9 +114,12 @@ void VehicleSelection::Buy() {
             notpurchased->play();
             startSequence("hidenotpurchase", hidenotpurchase());
         } else {
+            // The price and the bus are one commit: never paid for and not owned, or owned unpaid.
+            auto bought = prefs.batch();
             prefs.setInt(keys::sco, money::subtract(balance, cost));
             prefs.setInt(keys::vehicle(_index), 1);
             prefs.save();
+            bought.commit();
             Panel[1].setActive(true);
             purchase->play();
         }

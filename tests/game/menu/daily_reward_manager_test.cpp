@@ -13,9 +13,11 @@ using testing::plusHours;
 
 std::string dailyScene() {
     return R"([{"name": "R", "components": [{"type": "DailyRewardManager",
-                 "dayButtons": )" + testing::refs("/R/D", 7) + R"(,
+                 "dayButtons": )" +
+           testing::refs("/R/D", 7) + R"(,
                  "mainMenuRewardText": "/R/Total"}],
-               "children": [)" + testing::numbered("D", 7, R"([{"type": "Button"}])") + R"(,
+               "children": [)" +
+           testing::numbered("D", 7, R"([{"type": "Button"}])") + R"(,
                  {"name": "Total", "components": [{"type": "Text"}]}]}])";
 }
 
@@ -33,11 +35,11 @@ int usableButton(testing::MenuWorld& w) {
 
 struct DayCase {
     const char* name;
-    int storedDay;            // -1: no "CurrentDay"
-    double lastClaimHours;    // stamp relative to kBase; NAN: no "LastClaimTime"
-    double startHours;        // the clock at start, relative to kBase
+    int storedDay;          // -1: no "CurrentDay"
+    double lastClaimHours;  // stamp relative to kBase; NAN: no "LastClaimTime"
+    double startHours;      // the clock at start, relative to kBase
     int expectedDay;
-    bool stampMovesToStart;   // "LastClaimTime" rewritten to the start time
+    bool stampMovesToStart;  // "LastClaimTime" rewritten to the start time
 };
 
 TEST(DailyRewardManager, StartMovesTheDayOnOnlyAfterAFullDay) {
@@ -55,7 +57,8 @@ TEST(DailyRewardManager, StartMovesTheDayOnOnlyAfterAFullDay) {
         testing::MenuWorld w;
         if (c.storedDay >= 0) w.prefs().setInt(keys::CurrentDay, c.storedDay);
         if (!std::isnan(c.lastClaimHours))
-            w.prefs().setString(keys::LastClaimTime, formatIsoLocal(plusHours(kBase, c.lastClaimHours)));
+            w.prefs().setString(keys::LastClaimTime,
+                                formatIsoLocal(plusHours(kBase, c.lastClaimHours)));
         w.start(dailyScene(), plusHours(kBase, c.startHours));
         auto& d = w.get<DailyRewardManager>();
         EXPECT_EQ(d.currentDay, c.expectedDay);
@@ -87,8 +90,7 @@ TEST(DailyRewardManager, ClaimsOnlyTheCurrentDayAndAddsItsReward) {
         {2, 1, 0},    // a later day does nothing
         {1, 2, 200},  // the current day pays its reward
         {2, 3, 500},  // and the next is usable at once, without waiting
-        {-1, 3, 500},
-        {99, 3, 500},
+        {-1, 3, 500}, {99, 3, 500},
     };
     for (auto& s : steps) {
         SCOPED_TRACE(s.claim);
@@ -135,8 +137,9 @@ TEST(DailyRewardManager, TotalSaturatesInsteadOfWrapping) {
 }
 
 TEST(DailyRewardManager, AnUnreadableStampCountsAsNowAndIsRewritten) {
-    const char* stamps[] = {"10/03/2026 12:00:00", "garbage", "", "0000-01-01T00:00:00",
-                            "9999-12-31T23:59:59", "2026-02-31T10:00:00"};
+    const char* stamps[] = {
+        "10/03/2026 12:00:00", "garbage", "", "0000-01-01T00:00:00", "9999-12-31T23:59:59",
+        "2026-02-31T10:00:00"};
     for (const char* s : stamps) {
         SCOPED_TRACE(s);
         testing::MenuWorld w;
@@ -165,6 +168,23 @@ TEST(DailyRewardManager, AMissingTotalTextIsFine) {
     auto& d = w.get<DailyRewardManager>();
     d.ClaimReward(1);
     EXPECT_EQ(d.totalRewards, 200);
+}
+
+// A daily claim is its total, its time and its day in one commit.
+TEST(DailyRewardManager, AKillDuringAClaimLeavesAllOfItOrNone) {
+    using testing::Found;
+    testing::MenuWorld w;
+    auto seen = testing::atEveryWriteOf(
+        w, [&] { w.start(dailyScene(), kBase); },
+        [&] { w.get<DailyRewardManager>().ClaimReward(1); },
+        [&](PrefStore& s) {
+            const bool total = s.getInt(keys::TotalRewards) == 200;
+            const bool day = s.getInt(keys::CurrentDay) == 2;
+            if (total && day) return Found::All;
+            return !total && s.getInt(keys::CurrentDay) == 1 ? Found::None : Found::Part;
+        });
+    EXPECT_GT(seen.none, 0);
+    EXPECT_GT(seen.all, 0);
 }
 
 }  // namespace

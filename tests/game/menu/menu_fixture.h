@@ -14,6 +14,8 @@
 #include "platform/device/device.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
+#include "platform/store/store_faults.h"
+#include "tests/platform/store/store_test_support.h"
 #include "tests/support/temp_dir.h"
 
 namespace wf::testing {
@@ -42,7 +44,8 @@ inline std::string numbered(const std::string& prefix, int n, const std::string&
 // "/Path/<prefix>0", ... as a JSON list of references.
 inline std::string refs(const std::string& path, int n, const std::string& suffix = "") {
     std::string out = "[";
-    for (int i = 0; i < n; ++i) out += (i ? ", \"" : "\"") + path + std::to_string(i) + suffix + "\"";
+    for (int i = 0; i < n; ++i)
+        out += (i ? ", \"" : "\"") + path + std::to_string(i) + suffix + "\"";
     return out + "]";
 }
 
@@ -54,7 +57,8 @@ inline void writeWav(const TempDir& dir, const std::string& rel, int samples = 8
     std::string w = "RIFF";
     le(w, 36 + unsigned(samples) * 2, 4);
     w += "WAVEfmt ";
-    le(w, 16, 4), le(w, 1, 2), le(w, 1, 2), le(w, 8000, 4), le(w, 16000, 4), le(w, 2, 2), le(w, 16, 2);
+    le(w, 16, 4), le(w, 1, 2), le(w, 1, 2), le(w, 8000, 4), le(w, 16000, 4), le(w, 2, 2),
+        le(w, 16, 2);
     w += "data";
     le(w, unsigned(samples) * 2, 4);
     w += std::string(size_t(samples) * 2, '\0');
@@ -62,7 +66,7 @@ inline void writeWav(const TempDir& dir, const std::string& rel, int samples = 8
 }
 
 class MenuWorld {
-public:
+  public:
     MenuWorld() {
         registerGameComponents();
         writeWav(dir, "sounds/beep.wav");
@@ -113,5 +117,45 @@ public:
     std::unique_ptr<PrefStore> store = PrefStore::openInMemory();
     std::unique_ptr<Engine> engine;
 };
+
+// What a restart finds of a group of writes.
+enum class Found { None, All, Part };
+
+struct KillPoints {
+    int none = 0, all = 0;
+};
+
+// Runs a player action once for every moment a kill could cut its writes short (after 0, 1, 2...
+// file writes), each time on a fresh file store: `setup` starts the scene, `act` is the action,
+// and `judge` says what of the action's keys the store a restart would read holds. Fails the
+// test on a part; stops once the action's writes all went through.
+template <class Setup, class Act, class Judge>
+KillPoints atEveryWriteOf(MenuWorld& w, Setup setup, Act act, Judge judge) {
+    KillPoints seen;
+    for (long k = 0; k < 200; ++k) {
+        SCOPED_TRACE("killed after write " + std::to_string(k));
+        storefaults::reset();
+        TempDir data;
+        w.engine.reset();
+        w.store = PrefStore::open(storeFile(data));
+        setup();
+        w.store->save();
+        storefaults::setWriteBudget(k, storefaults::AfterBudget::Freeze);
+        act();
+        const bool finished = storefaults::writesRefused() == 0;
+        storefaults::reset();
+        TempDir after;
+        auto restarted = PrefStore::open(copyAsKilled(storeFile(data), after));
+        const Found found = judge(*restarted);
+        EXPECT_NE(found, Found::Part) << restarted->toJson();
+        if (found == Found::Part) break;
+        seen.none += found == Found::None;
+        seen.all += found == Found::All;
+        if (finished) break;
+    }
+    w.engine.reset();
+    w.store = PrefStore::openInMemory();
+    return seen;
+}
 
 }  // namespace wf::testing

@@ -16,21 +16,27 @@ const LocalTime kBase = at("2026-03-10T12:00:00");
 
 std::string calendarObject() {
     return R"({"name": "S", "components": [{"type": "SevenDayRewards",
-                 "rewardButtons": )" + testing::refs("/S/B", 7) + R"(,
-                 "buttonText": )" + testing::refs("/S/B", 7, "/Label") + R"(,
-                 "lockImages": )" + testing::refs("/S/B", 7, "/Lock") + R"(,
+                 "rewardButtons": )" +
+           testing::refs("/S/B", 7) + R"(,
+                 "buttonText": )" +
+           testing::refs("/S/B", 7, "/Label") + R"(,
+                 "lockImages": )" +
+           testing::refs("/S/B", 7, "/Lock") + R"(,
                  "Mainmenutext": "/S/Main", "modePnltext": "/S/Mode", "levelPnltext": "/S/Level",
                  "claimedSprite": "/S/Done"}],
                "children": [)" +
-           testing::numbered("B", 7, R"([{"type": "Button"}])",
-                             R"([{"name": "Label", "components": [{"type": "Text"}]}, {"name": "Lock"}])") +
+           testing::numbered(
+               "B", 7, R"([{"type": "Button"}])",
+               R"([{"name": "Label", "components": [{"type": "Text"}]}, {"name": "Lock"}])") +
            R"(, {"name": "Main", "components": [{"type": "Text"}]},
                 {"name": "Mode", "components": [{"type": "Text"}]},
                 {"name": "Level", "components": [{"type": "Text"}]},
                 {"name": "Done", "active": false}]})";
 }
 
-std::string calendarScene() { return "[" + calendarObject() + "]"; }
+std::string calendarScene() {
+    return "[" + calendarObject() + "]";
+}
 
 std::string label(testing::MenuWorld& w, int b) {
     return w.comp<Text>("/S/B" + std::to_string(b) + "/Label").text;
@@ -166,9 +172,12 @@ TEST(SevenDayRewards, BalanceSaturatesAtTheIntRange) {
 }
 
 TEST(SevenDayRewards, SharesTheDayCounterAndStampWithTheDailyReward) {
-    std::string both = "[" + calendarObject() + R"(, {"name": "R", "components": [{"type": "DailyRewardManager",
-                 "dayButtons": )" + testing::refs("/R/D", 7) + R"(}],
-               "children": [)" + testing::numbered("D", 7, R"([{"type": "Button"}])") + "]}]";
+    std::string both = "[" + calendarObject() +
+                       R"(, {"name": "R", "components": [{"type": "DailyRewardManager",
+                 "dayButtons": )" +
+                       testing::refs("/R/D", 7) + R"(}],
+               "children": [)" +
+                       testing::numbered("D", 7, R"([{"type": "Button"}])") + "]}]";
     testing::MenuWorld w;
     w.start(both, kBase);
     // The calendar read day 0 first; the daily reward then moved the shared counter to 1.
@@ -197,6 +206,33 @@ TEST(SevenDayRewards, SharesTheDayCounterAndStampWithTheDailyReward) {
     w.get<SevenDayRewards>().InitializeRewards();
     w.frames(1);
     EXPECT_EQ(label(w, 0), "Claim");
+}
+
+// A claim is its day, its time and its pay in one commit: a kill at any of its writes leaves a
+// restart with the day claimed and paid, or not claimed at all.
+TEST(SevenDayRewards, AKillDuringAClaimLeavesItPaidOrUnclaimed) {
+    using testing::Found;
+    testing::MenuWorld w;
+    const LocalTime when = plusHours(kBase, 30);
+    auto seen = testing::atEveryWriteOf(
+        w,
+        [&] {
+            w.prefs().setInt(keys::CurrentDay, 1);
+            w.prefs().setString(keys::LastClaimTime, formatIsoLocal(kBase));
+            w.prefs().setInt(keys::sco, 300);
+            w.start(calendarScene(), when);
+        },
+        [&] { claim(w, 2); },
+        [&](PrefStore& s) {
+            const bool day = s.getInt(keys::CurrentDay) == 2;
+            const bool time = s.getString(keys::LastClaimTime) == formatIsoLocal(when);
+            const bool paid = s.getInt(keys::sco) == 900;
+            if (day && time && paid) return Found::All;
+            if (!day && !time && !paid && s.getInt(keys::sco) == 300) return Found::None;
+            return Found::Part;
+        });
+    EXPECT_GT(seen.none, 0);
+    EXPECT_GT(seen.all, 0);
 }
 
 }  // namespace

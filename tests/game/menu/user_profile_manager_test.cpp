@@ -14,16 +14,19 @@ const LocalTime kBase = testing::at("2026-03-10T12:00:00");
 std::string profileScene() {
     return R"([{"name": "U", "components": [{"type": "UserProfileManager",
         "nameInputField": "/U/Name", "companyInputField": "/U/Company", "saveButton": "/U/Save",
-        "skipButton": "/U/Skip", "actionButtons": )" + testing::refs("/U/A", 3) + R"(,
-        "imageArray1": )" + testing::refs("/U/I", 3) + R"(, "imageArray2": )" + testing::refs("/U/J", 3) + R"(,
+        "skipButton": "/U/Skip", "actionButtons": )" +
+           testing::refs("/U/A", 3) + R"(,
+        "imageArray1": )" +
+           testing::refs("/U/I", 3) + R"(, "imageArray2": )" + testing::refs("/U/J", 3) + R"(,
         "profilePanel": "/U/Profile", "mainMenuPanel": "/U/Main", "userNameDisplay": "/U/Shown",
         "handTool": ["/U/Hand"]}],
       "children": [{"name": "Name", "components": [{"type": "InputField"}]},
         {"name": "Company", "components": [{"type": "InputField"}]},
         {"name": "Save", "components": [{"type": "Button"}]},
         {"name": "Skip", "components": [{"type": "Button", "interactable": false}]},
-        )" + testing::numbered("A", 3, R"([{"type": "Button"}])") + ", " + testing::numbered("I", 3, "[]") +
-           ", " + testing::numbered("J", 3, "[]") + R"(,
+        )" +
+           testing::numbered("A", 3, R"([{"type": "Button"}])") + ", " +
+           testing::numbered("I", 3, "[]") + ", " + testing::numbered("J", 3, "[]") + R"(,
         {"name": "Profile"}, {"name": "Main"}, {"name": "Hand", "active": false},
         {"name": "Shown", "components": [{"type": "Text"}]}]}])";
 }
@@ -32,8 +35,11 @@ TEST(UserProfileManager, AProfileCountsOnlyWithAllThreeKeys) {
     struct Case {
         bool name, company, index;
     };
-    const Case cases[] = {{false, false, false}, {true, true, false}, {true, false, true},
-                          {false, true, true},   {true, true, true}};
+    const Case cases[] = {{false, false, false},
+                          {true, true, false},
+                          {true, false, true},
+                          {false, true, true},
+                          {true, true, true}};
     for (auto& c : cases) {
         testing::MenuWorld w;
         if (c.name) w.prefs().setString(keys::UserName, "Ada");
@@ -66,7 +72,8 @@ TEST(UserProfileManager, EntryNeedsBothFieldsThenAnAvatarThenSaves) {
         const char* company;
         bool usable;
     };
-    const Step steps[] = {{"Ada", "", false}, {"", "Ada Coaches", false}, {"Ada", "Ada Coaches", true}};
+    const Step steps[] = {
+        {"Ada", "", false}, {"", "Ada Coaches", false}, {"Ada", "Ada Coaches", true}};
     for (auto& s : steps) {
         w.comp<InputField>("/U/Name").type(s.name);
         w.comp<InputField>("/U/Company").type(s.company);
@@ -110,7 +117,8 @@ TEST(ProfileManager, ShowsTheSavedPictureOrWarnsAndKeepsOne) {
     w.dir.write("sprites/ProfileImages/profile_0.png", "png");
     w.dir.write("sprites/ProfileImages/profile_1.png", "png");
     std::string scene = R"([{"name": "P", "components": [{"type": "ProfileManager",
-        "profileImageDisplay": "/P/Pic", "profileButtons": )" + testing::refs("/P/B", 3) + R"(}],
+        "profileImageDisplay": "/P/Pic", "profileButtons": )" +
+                        testing::refs("/P/B", 3) + R"(}],
         "children": [{"name": "Pic", "components": [{"type": "Image"}]}, )" +
                         testing::numbered("B", 3, R"([{"type": "Button"}])") + "]}]";
     w.prefs().setInt(keys::SelectedProfileIndex, 7);
@@ -118,7 +126,8 @@ TEST(ProfileManager, ShowsTheSavedPictureOrWarnsAndKeepsOne) {
     w.start(scene, kBase);
     auto& pic = w.comp<Image>("/P/Pic");
     EXPECT_TRUE(log.contains("Profile image not found at path: ProfileImages/profile_7"));
-    EXPECT_EQ(pic.sprite, "sprites/ProfileImages/profile_0.png") << "an empty display gets the default";
+    EXPECT_EQ(pic.sprite, "sprites/ProfileImages/profile_0.png")
+        << "an empty display gets the default";
     ASSERT_TRUE(w.comp<Button>("/P/B1").click());
     EXPECT_EQ(w.prefs().getInt(keys::SelectedProfileIndex), 1);
     EXPECT_EQ(pic.sprite, "sprites/ProfileImages/profile_1.png");
@@ -127,6 +136,33 @@ TEST(ProfileManager, ShowsTheSavedPictureOrWarnsAndKeepsOne) {
     EXPECT_TRUE(log.contains("Profile image not found at path: ProfileImages/profile_2"));
     EXPECT_EQ(log.count(LogLevel::Warn), 1);
     EXPECT_EQ(pic.sprite, "sprites/ProfileImages/profile_1.png") << "the previous picture stays";
+}
+
+// The profile's three keys are one commit: a kill while saving leaves a restart with the whole
+// profile or the entry panel again, never two keys of three.
+TEST(UserProfileManager, AKillWhileSavingLeavesTheWholeProfileOrNone) {
+    using testing::Found;
+    testing::MenuWorld w;
+    auto seen = testing::atEveryWriteOf(
+        w,
+        [&] {
+            w.start(profileScene(), kBase);
+            w.comp<InputField>("/U/Name").text = "Ada";
+            w.comp<InputField>("/U/Company").text = "Ada Coaches";
+            w.get<UserProfileManager>().CheckInputs();
+            w.get<UserProfileManager>().OnButtonClicked(2);
+        },
+        [&] { w.get<UserProfileManager>().SaveData(); },
+        [&](PrefStore& s) {
+            const int keys =
+                s.has(keys::UserName) + s.has(keys::CompanyName) + s.has(keys::SelectedIndex);
+            if (keys == 3 && s.getString(keys::UserName) == "Ada" &&
+                s.getInt(keys::SelectedIndex) == 2)
+                return Found::All;
+            return keys == 0 ? Found::None : Found::Part;
+        });
+    EXPECT_GT(seen.none, 0);
+    EXPECT_GT(seen.all, 0);
 }
 
 }  // namespace

@@ -11,11 +11,13 @@ const LocalTime kBase = testing::at("2026-03-10T12:00:00");
 
 std::string garageScene() {
     return R"([{"name": "G", "components": [{"type": "VehicleSelection",
-        "purchase": "/G/Yes", "notpurchased": "/G/No", "Vehicle": )" + testing::refs("/G/Bus", 4) + R"(,
+        "purchase": "/G/Yes", "notpurchased": "/G/No", "Vehicle": )" +
+           testing::refs("/G/Bus", 4) + R"(,
         "Panel": ["/G/Poor", "/G/Bought"], "VehiclePrice": [0, 1000, 2500, 5000],
         "selectButton": "/G/Select", "BtnRight": "/G/Right", "BtnLeft": "/G/Left",
         "buyButton": "/G/Buy", "lockImage": "/G/Lock", "totalCoins": "/G/Coins", "price": "/G/Price"}],
-      "children": [)" + testing::numbered("Bus", 4, "[]") + R"(,
+      "children": [)" +
+           testing::numbered("Bus", 4, "[]") + R"(,
         {"name": "Yes", "components": [{"type": "AudioSource", "clip": "sounds/beep.wav"}]},
         {"name": "No", "components": [{"type": "AudioSource", "clip": "sounds/beep.wav"}]},
         {"name": "Poor", "active": false}, {"name": "Bought", "active": false},
@@ -48,7 +50,7 @@ TEST(VehicleSelection, BrowsingClampsAtBothEndsAndMovesTheArrows) {
         bool left, right;
     };
     const Step steps[] = {
-        {"Left", 0, false, true},  {"Right", 1, true, true}, {"Right", 2, true, true},
+        {"Left", 0, false, true},  {"Right", 1, true, true},  {"Right", 2, true, true},
         {"Right", 3, true, false}, {"Right", 3, true, false}, {"Left", 2, true, true},
         {"Left", 1, true, true},   {"Left", 0, false, true},
     };
@@ -66,7 +68,7 @@ TEST(VehicleSelection, OwnedStateAndPriceFollowTheKeys) {
     struct Case {
         const char* name;
         int index;
-        int key;        // "Vehicle"+index; -1 absent
+        int key;  // "Vehicle"+index; -1 absent
         bool unlockAll;
         const char* price;
         bool owned;
@@ -92,7 +94,8 @@ TEST(VehicleSelection, OwnedStateAndPriceFollowTheKeys) {
         EXPECT_EQ(t.shown("Select"), c.owned);
         EXPECT_EQ(t.shown("Buy"), !c.owned);
         EXPECT_EQ(t.shown("Lock"), !c.owned);
-        for (int i = 0; c.unlockAll && i < 4; ++i) EXPECT_EQ(t.w.prefs().getInt(keys::vehicle(i)), 1);
+        for (int i = 0; c.unlockAll && i < 4; ++i)
+            EXPECT_EQ(t.w.prefs().getInt(keys::vehicle(i)), 1);
     }
 }
 
@@ -172,6 +175,31 @@ TEST(VehicleSelection, BuyingAnOwnedBusOnlyRefreshes) {
     EXPECT_EQ(t.w.prefs().getInt(keys::sco), 5000);
     EXPECT_FALSE(t.shown("Bought"));
     EXPECT_FALSE(t.shown("Poor"));
+}
+
+// A purchase is the price and the bus in one commit: a kill at any of its writes leaves the bus
+// bought and paid for, or neither.
+TEST(VehicleSelection, AKillDuringAPurchaseLeavesItPaidAndOwnedOrNeither) {
+    using testing::Found;
+    Garage garage;
+    auto seen = testing::atEveryWriteOf(
+        garage.w,
+        [&] {
+            garage.w.prefs().setInt(keys::sco, 3000);
+            garage.start();
+            garage.g().Right();
+            garage.g().Right();
+        },
+        [&] { garage.g().Buy(); },
+        [&](PrefStore& s) {
+            const bool paid = s.getInt(keys::sco) == 500;
+            const bool owned = s.getInt(keys::vehicle(2)) == 1;
+            if (paid && owned) return Found::All;
+            if (!owned && s.getInt(keys::sco) == 3000) return Found::None;
+            return Found::Part;
+        });
+    EXPECT_GT(seen.none, 0);
+    EXPECT_GT(seen.all, 0);
 }
 
 }  // namespace
