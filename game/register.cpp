@@ -15,6 +15,9 @@
 #include "game/menu/seven_day_rewards.h"
 #include "game/menu/user_profile_manager.h"
 #include "game/menu/vehicle_selection.h"
+#include "game/route/game_manager_score.h"
+#include "game/route/player.h"
+#include "game/route/player_n.h"
 #include "game/world/auto_type.h"
 #include "game/world/camera_position.h"
 #include "game/world/controller.h"
@@ -62,6 +65,9 @@ void registerGameComponents() {
     registerComponent<GoogleMobileAdsConsentController>();
     registerComponent<loadingAds>();
     registerComponent<loadingAds2>();
+    registerComponent<Player>();
+    registerComponent<GameManagerScore>();
+    registerComponent<PlayerN>();
 }
 
 }  // namespace wf

@@ -40,6 +40,22 @@ public:
 
     // --- route tables (users in game/route/) ---
     // Declared in describeRoute (game/route/game_play_route.cpp).
+    Table<SceneObject> pickPositions;   // bus placements: 0,1 level 0's two stops; 2..5 levels 1..4
+    Table<SceneObject> pickPersons;     // waiting passengers (see Player's boarding plans)
+    Table<SceneObject> dropPassengers;  // the ten who leave at every level's drop-off
+    Table<SceneObject> openDoors;       // per bus: the door with "DoorOpen"
+    Table<SceneObject> closeDoors;      // per bus: the door with "DoorClose"
+    Table<SceneObject> CompleteParking;  // hidden at the finish
+    Table<SceneObject> Comple_P;         // per level: shown when its drop-off begins
+    Table<SceneObject> D_arrows;         // the route's direction arrows
+    Table<SceneObject> T_gates;          // gates with the animation parameter "gate"
+    Table<SceneObject> goats;            // not used by any operation
+    Table<SceneObject> parrots;          // six birds, path movers off until "pat"
+    Ref<SceneObject> sitParent;          // the passengers seated in the bus
+    Ref<SceneObject> dropParent;         // the passengers who walk out at the drop-off
+    Ref<SceneObject> raceBtnSprite;      // driving overlay hidden at the end of every stop
+    // A drop-off of the controller's own; nothing in the game starts it.
+    Sequence dropP();
 
     // --- cockpit: dashboard toggles and indicators (game/cockpit/) ---
     // Declared in describeCockpit (game/cockpit/game_play_dashboard.cpp).
@@ -49,9 +65,11 @@ public:
 
     // Panel indexes.
     static constexpr int kEngineStartPanel = 0, kPausePanel = 1, kFailPanel = 2,
-                         kCompletePanel = 3, kInfoPanel = 4, kLoadingPanel = 7, kInfoCompanion = 8;
+                         kCompletePanel = 3, kInfoPanel = 4, kLoadingPanel = 7, kInfoCompanion = 8, kFinishPanel = 9;
+    static constexpr int kStopCamera = 2;  // LevelCams entry of the stop view
     // Sound indexes.
-    static constexpr int kLevelMusic = 0, kRouteSound = 3, kFinishMusic = 17;
+    static constexpr int kLevelMusic = 0, kRouteSound = 3, kCheckpointSound = 13,
+                         kFinishMusic = 17, kDoorSound = 18;
 
     // --- handlers ---
     void rccCamComponets();

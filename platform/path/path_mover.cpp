@@ -15,6 +15,8 @@ void PathMover::describe(Describe<PathMover>& d) {
         .field("loop", &PathMover::loop)
         .field("faceDirection", &PathMover::faceDirection)
         .field("startAtFirstPoint", &PathMover::startAtFirstPoint)
+        .field("relativeToParent", &PathMover::relativeToParent)
+        .field("hideAtEnd", &PathMover::hideAtEnd)
         .handler("restart", &PathMover::restart);
 }
 
@@ -42,6 +44,11 @@ void PathMover::face(Vec3 dir) {
     object().setRotation(Quat::euler({0, yaw, 0}));
 }
 
+void PathMover::arrive() {
+    finished_ = true;
+    if (hideAtEnd) object().setActive(false);
+}
+
 void PathMover::update() {
     int n = pointCount();
     if (n == 0 || finished_) return;
@@ -51,10 +58,16 @@ void PathMover::update() {
     SceneObject& o = object();
     if (!begun_) {
         begun_ = true;
+        route_.clear();
+        SceneObject* frame = relativeToParent ? o.parent() : nullptr;
+        for (int i = 0; i < n; ++i) {
+            Vec3 p = point(i);
+            route_.push_back(frame ? frame->position() + frame->rotation() * (p * frame->lossyScale()) : p);
+        }
         if (startAtFirstPoint) {
-            o.setPosition(point(0));
+            o.setPosition(route_[0]);
             next_ = 1;
-            if (n > 1) face(point(1) - point(0));
+            if (n > 1) face(route_[1] - route_[0]);
         }
     }
     float step = std::max(0.0f, speed) * float(engine().clock().deltaTime());
@@ -64,12 +77,12 @@ void PathMover::update() {
             if (loop && n > 1) {
                 next_ = 0;  // back to the first point, along the closing edge
             } else {
-                finished_ = true;
+                arrive();
                 break;
             }
         }
         Vec3 pos = o.position();
-        Vec3 goal = point(next_);
+        Vec3 goal = route_[size_t(next_)];
         Vec3 to = goal - pos;
         float dist = to.length();
         if (dist <= step) {
@@ -77,8 +90,8 @@ void PathMover::update() {
             travelled_ += dist;
             step -= dist;
             ++next_;
-            if (next_ < n) face(point(next_) - goal);
-            else if (!loop) finished_ = true;
+            if (next_ < n) face(route_[size_t(next_)] - goal);
+            else if (!loop) arrive();
         } else {
             o.setPosition(pos + to * (step / dist));
             face(to);

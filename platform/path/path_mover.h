@@ -7,6 +7,9 @@
 // again continues from there. The first move starts at points[0] (startAtFirstPoint) or, when
 // that is off, heads from wherever the object stands to points[0] first.
 // The scene gives the points as one flat list of numbers, x, y, z for each point.
+// With relativeToParent the points are in the parent object's space, taken into the world when
+// the walk begins (a path that belongs to a moving stop or bus, fixed once the walk starts).
+// With hideAtEnd the object hides itself at the last point (a passenger gone into the bus).
 #pragma once
 
 #include <vector>
@@ -25,6 +28,8 @@ public:
     bool loop = false;
     bool faceDirection = true;
     bool startAtFirstPoint = true;
+    bool relativeToParent = false;
+    bool hideAtEnd = false;
 
     static void describe(Describe<PathMover>& d);
 
@@ -41,6 +46,8 @@ public:
 
 private:
     void face(Vec3 dir);
+    void arrive();
+    std::vector<Vec3> route_;  // the points in world space, from the walk's beginning
     bool begun_ = false;
     bool finished_ = false;
     int next_ = 0;

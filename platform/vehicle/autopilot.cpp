@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "platform/vehicle/vehicle.h"
+#include "platform/vehicle/vehicle_controls.h"
 
 namespace wf {
 
@@ -14,6 +15,7 @@ namespace {
 constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
 constexpr float kDecel = 1.6f;      // m/s^2 planned for stopping: a calm stop, well inside the brakes
 constexpr float kStopMargin = 0.8f;  // aim to stand still this far before the last point
+constexpr float kSlowPast = 4.0f;    // a slow point's speed holds this far past it
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -66,11 +68,25 @@ void Autopilot::disengage() {
     }
 }
 
+bool Autopilot::controlsHidden() {
+    if (!controls_) controls_.reset(engine_.findComponent<VehicleControls>());
+    return controls_ && !controls_->isActiveAndEnabled();
+}
+
 void Autopilot::fixedStep(double) {
     if (!engaged_) return;
     Vehicle* v = Vehicle::active(engine_);
     if (!v) return;
-    DrivePath* path = DrivePath::current(engine_);
+    holding_ = controlsHidden();
+    if (holding_) {
+        v->setThrottle(0);
+        v->setSteer(0);
+        v->setBrake(1);
+        return;
+    }
+    // The path of the shown level; looked for again only when it is hidden or gone.
+    DrivePath* path = path_ && path_->object().activeInHierarchy() ? path_.get()
+                                                                     : DrivePath::current(engine_);
     if (!path) {
         // Nowhere to go: stand still rather than roll on with the last input.
         v->setThrottle(0);
@@ -175,6 +191,12 @@ void Autopilot::drive(Vehicle& v, const DrivePath& path) {
     float slow = std::clamp(path.bendKmh, 1.0f, path.cruiseKmh) / 3.6f;
     float target = cruise - (cruise - slow) * std::min(1.0f, bend / (90 * kDeg));
     target = std::min(target, std::sqrt(2 * kDecel * std::max(0.0f, remaining_ - kStopMargin)));
+    for (size_t i = 0; i + 1 < path.slowPoints.size(); i += 2) {
+        float at = path.slowPoints[i], slowKmh = std::max(path.slowPoints[i + 1], 1.0f) / 3.6f;
+        if (along_ > at + kSlowPast) continue;
+        float ahead = std::max(0.0f, at - along_);
+        target = std::min(target, std::sqrt(slowKmh * slowKmh + 2 * kDecel * ahead));
+    }
     target = std::max(target, remaining_ > 2 ? 1.0f : 0.0f);  // creep up to the end, never stall short
 
     float err = target - speed;

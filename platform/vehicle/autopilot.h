@@ -10,6 +10,13 @@
 // it comes to rest at the last point; there it holds the brake and reports arrived(). It drives
 // in the forward gear and does not touch the engine switch. Disengaging leaves the vehicle with
 // no input (coasting) for the player's controls to take over.
+//
+// A path may name slow points: distances along it with the speed to be down to there (a stop
+// ahead); the autopilot brakes in time and holds that speed until a few metres past the point.
+// Like a player, it drives only while the scene's driving controls (VehicleControls) are shown:
+// while they are hidden (the bus held at a stop, the level over) it keeps the brake on, and it
+// drives on from where the bus stands once they come back. A scene without driving controls
+// is driven all the time.
 #pragma once
 
 #include <vector>
@@ -29,9 +36,10 @@ public:
     std::vector<float> points;  // x0, y0, z0, x1, y1, z1, ... world space
     float cruiseKmh = 30;       // on the straights
     float bendKmh = 15;         // through a right-angle bend
+    std::vector<float> slowPoints;  // metres along, km/h there; metres along, km/h; ...
     static void describe(Describe<DrivePath>& d) {
         d.field("points", &DrivePath::points).field("cruiseKmh", &DrivePath::cruiseKmh);
-        d.field("bendKmh", &DrivePath::bendKmh);
+        d.field("bendKmh", &DrivePath::bendKmh).field("slowPoints", &DrivePath::slowPoints);
     }
     int pointCount() const { return int(points.size() / 3); }
     Vec3 point(int i) const;
@@ -52,6 +60,8 @@ public:
     bool engaged() const { return engaged_; }
     // Resting at the end of the path.
     bool arrived() const { return arrived_; }
+    // Waiting with the brake on while the driving controls are hidden.
+    bool holding() const { return holding_; }
     // Metres along the path (where the vehicle is) and left to its end, as of the last step.
     float along() const { return along_; }
     float remaining() const { return remaining_; }
@@ -63,7 +73,10 @@ private:
     Engine& engine_;
     bool engaged_ = false;
     bool arrived_ = false;
+    bool controlsHidden();
+    bool holding_ = false;
     Ref<DrivePath> path_;
+    Ref<Behaviour> controls_;  // the scene's VehicleControls
     int segment_ = 0;
     float along_ = 0, remaining_ = 0;
 };

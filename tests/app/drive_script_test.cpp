@@ -2,6 +2,7 @@
 // scene with a bus, its controls and a road; then the autopilot over every real level.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <sstream>
 
 #include "app/script_runner.h"
@@ -160,19 +161,14 @@ TEST_F(DriveScriptTest, DrivingWithoutARoadOrABusFails) {
 }
 
 // Every level of the real gameplay scene: past the intro, the route confirmed, the autopilot
-// reaches the end of that level's road on the level's ground.
-TEST(DriveLevels, TheAutopilotDrivesEachLevelToTheEndOfItsRoad) {
-    struct End {
-        int level;
-        const char* at;  // "X * Z" of the path's last point
-    };
-    const End ends[] = {{0, "80 * 38"}, {1, "2 * 100"}, {2, "-80 * 42"}, {3, "2 * 110"}, {4, "90 * 38"}};
-    for (const End& e : ends) {
-        SCOPED_TRACE("level " + std::to_string(e.level + 1));
+// drives the level's road through its stops to the finish and comes to rest just past it.
+TEST(DriveLevels, TheAutopilotDrivesEachLevelToItsFinish) {
+    for (int level = 0; level < 5; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level + 1));
         registerGameComponents();
         resetProcessState();
         ads::resetForTests();
-        MainMenu::levelNo = e.level;
+        MainMenu::levelNo = level;
         VehicleSelection::_index = 1;
         Engine engine(EngineOptions{WF_CONTENT_DIR});
         ASSERT_TRUE(engine.scenes().loadNow("GamePlay"));
@@ -180,11 +176,19 @@ TEST(DriveLevels, TheAutopilotDrivesEachLevelToTheEndOfItsRoad) {
         std::ostringstream out;
         r.setOutput(out);
         std::string err;
-        std::string script = std::string("frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\n") +
-                             "wait 1.5\ncall gamePlay.ok\ndrive autopilot\nwait 45\n" +
-                             "expect position /Players/Bus1 " + e.at + " 2\n" + "drive off\n";
+        std::string script =
+            "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\nwait 1.5\ncall gamePlay.ok\n"
+            "drive autopilot\nuntil gamePlay.panels[9] visible 240\nwait 3\ndrive off\n";
         ASSERT_TRUE(r.loadText(script, "levels.wfs", err)) << err;
         EXPECT_EQ(r.run(), 0) << r.failure();
+        std::string finish = "/Levels/Level" + std::to_string(level + 1) + "/RouteEvents/Finish";
+        SceneObject* f = engine.find(finish);
+        SceneObject* bus = engine.find("/Players/Bus1");
+        ASSERT_TRUE(f && bus);
+        Vec3 d = bus->position() - f->position();
+        // Its nose met the finish; the brakes and the finish's drag stop it within a few metres.
+        EXPECT_LT(std::sqrt(d.x * d.x + d.z * d.z), 8.0f);
+        EXPECT_GT(bus->position().y, 0.3f);
     }
 }
 

@@ -11,8 +11,12 @@ CAM_SHOTS = [
 
 
 def cameras():
-    cams = [obj("LevelCam%d" % i, comp("Camera", depth=2, fieldOfView=55), position=p, rotation=r,
-                active=False) for i, (p, r) in enumerate(CAM_SHOTS)]
+    from . import extras
+    cams = []
+    for i, (p, r) in enumerate(CAM_SHOTS):
+        own = extras.collect("camera", i)
+        cams.append(own[0] if own else obj("LevelCam%d" % i, comp("Camera", depth=2, fieldOfView=55),
+                                            position=p, rotation=r, active=False))
     return obj("Cameras", children=cams)
 
 

@@ -10,6 +10,9 @@ own file:
   scene_objects()         objects at the scene root
   controller_fields()     fields of the gamePlay component (dict)
   controller_components() components beside gamePlay on /GameController
+  drive_path_fields(i)    fields of level i's DrivePath (dict)
+  hud_objects()           objects under /Canvas below the panels (drawn under them)
+  camera(i)               replaces fixed camera i under /Cameras (one concern at most)
 """
 import importlib
 
@@ -26,12 +29,12 @@ def collect(hook, *args):
     return out
 
 
-def merged(hook):
+def merged(hook, *args):
     out = {}
     for m in CONCERNS:
         f = getattr(m, hook, None)
         if f:
-            for k, v in f().items():
+            for k, v in f(*args).items():
                 if k in out:
                     raise SystemExit("gameplay scene: two concerns set %s.%s" % (hook, k))
                 out[k] = v

@@ -65,6 +65,7 @@ def canvas():
         obj("TicketBG", rect(120, 550, 1040, 140), image([0, 0, 0, 0.6]), active=False),
         obj("Captions", children=captions),
         ui_buttons,
+    ] + extras.collect("hud_objects") + [
         obj("Panels", children=panels),
         button("SkipButton", 1120, 640, 140, 60, "Skip intro", GC + ":skippi", color="#444444"),
         obj("NoInternetPanel", rect(390, 260, 500, 200), image([0.15, 0.15, 0.18, 0.95]),

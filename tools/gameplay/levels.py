@@ -45,7 +45,8 @@ def drive_path(i):
     flat = []
     for x, z in DRIVE_PATHS[i]:
         flat += [round(x, 3), 0, round(z, 3)]
-    return obj("DrivePath", comp("DrivePath", points=flat, cruiseKmh=30, bendKmh=15))
+    return obj("DrivePath", comp("DrivePath", points=flat, cruiseKmh=30, bendKmh=15,
+                                 **extras.merged("drive_path_fields", i)))
 
 
 # Half the ground's width: walls stand there so no bus drives off the edge of the world.

@@ -1,2 +1,487 @@
-"""Route content of the gameplay scene (hooks: see extras.py)."""
-from .common import obj, comp, mesh, rect, image, text, button, GC
+"""Route content of the gameplay scene (hooks: see extras.py): the tagged volumes of every level
+(checkpoints, stops, gates, birds, finish, fail), the stops' passengers and placements, the
+direction arrows, the doors and the stop camera.
+
+Everything is laid by distance along each level's DrivePath (levels.DRIVE_PATHS), as a share of
+the path's length, so the route follows the road when the roads change. A place on the route is
+(s, lateral): metres along the path and metres to its right (the road's middle is LANE to the
+left of the path).
+"""
+import math
+
+from .common import obj, comp, mesh, rect, image, text, GC
+from . import levels  # the level builders call this module's hooks: read it at call time
+
+LANE = 2  # as levels.LANE: the path runs this far right of the road's middle
+
+# --- the path as a curve ---------------------------------------------------------------------
+
+
+class Path:
+    def __init__(self, points):
+        self.p = points
+        self.start = [0.0]
+        for (ax, az), (bx, bz) in zip(points, points[1:]):
+            self.start.append(self.start[-1] + math.hypot(bx - ax, bz - az))
+        self.length = self.start[-1]
+
+    def _seg(self, s):
+        s = min(max(s, 0.0), self.length)
+        i = 0
+        while i + 2 < len(self.p) and self.start[i + 1] < s:
+            i += 1
+        return i, s
+
+    def at(self, s, lateral=0.0):
+        """(x, z, yaw) at s, moved `lateral` metres to the right; yaw in degrees about +y."""
+        i, s = self._seg(s)
+        (ax, az), (bx, bz) = self.p[i], self.p[i + 1]
+        seg = self.start[i + 1] - self.start[i]
+        k = (s - self.start[i]) / seg if seg > 0 else 0
+        fx, fz = (bx - ax) / seg, (bz - az) / seg
+        x, z = ax + (bx - ax) * k + fz * lateral, az + (bz - az) * k - fx * lateral
+        return x, z, math.degrees(math.atan2(fx, fz))
+
+    def pos(self, s, lateral=0.0, y=0.0):
+        x, z, _ = self.at(s, lateral)
+        return [r(x), r(y), r(z)]
+
+    def rot(self, s):
+        return [0, r(self.at(s)[2]), 0]
+
+    def straights(self):
+        """(s0, s1) of each straight stretch longer than 20 m."""
+        out = []
+        for i in range(len(self.p) - 1):
+            if self.start[i + 1] - self.start[i] > 20:
+                out.append((self.start[i], self.start[i + 1]))
+        return out
+
+
+def r(v):
+    return round(v, 3)
+
+
+_paths = []
+
+
+def path_of(i):
+    if not _paths:
+        assert levels.LANE == LANE
+        _paths.extend(Path(p) for p in levels.DRIVE_PATHS)
+    return _paths[i]
+
+
+def local_point(yaw, dx, dz):
+    """A bus-frame offset (dx right, dz forward) turned into the world by yaw."""
+    a = math.radians(yaw)
+    return dx * math.cos(a) + dz * math.sin(a), -dx * math.sin(a) + dz * math.cos(a)
+
+
+# --- the route of each level, in order --------------------------------------------------------
+# (tag, share of the path's length). Stops are where the stop's volume begins.
+ROUTES = [
+    [("cps", .10), ("Pick", .22), ("cps", .34), ("pat", .41), ("gate", .47), ("Pick2", .70),
+     ("gate2", .78), ("cps", .84), ("Drop", .90), ("complete", .975)],
+    [("cps", .14), ("Pick", .26), ("cps", .50), ("Drop", .72), ("cps", .84), ("complete", .965)],
+    [("cps", .08), ("gate", .17), ("Pick", .30), ("cps", .45), ("Drop", .75), ("cps", .86),
+     ("complete", .965)],
+    [("cps", .10), ("Pick", .28), ("cps", .46), ("Drop", .66), ("cps", .82), ("complete", .965)],
+    [("cps", .10), ("Pick", .24), ("cps", .42), ("Drop", .72), ("complete", .97)],
+]
+
+
+def events(i):
+    return [(tag, path_of(i).length * share) for tag, share in ROUTES[i]]
+
+
+def event_s(i, tag):
+    return [s for t, s in events(i) if t == tag]
+
+
+STOP_AHEAD = -5.5  # a stopped bus's middle against the start of the stop's volume (its nose
+                   # meets the volume first)
+DOOR_Z = 4.2      # the front door, metres ahead of the bus's middle
+DOOR_X = 1.27     # and to its right
+BUS_Y = 0.6       # a placed bus's height (it settles on its wheels)
+SLOW_KMH = 8      # the autopilot's speed at a stop's volume
+
+# Which D_arrows entry guides which leg: (level, index, shown from the start, legs it marks as
+# (from-tag, occurrence)). The route's events switch them as the level's tables say.
+ARROWS = [
+    (0, 0, True, [("start", 0)]), (0, 1, False, [("Pick", 0)]), (0, 2, False, [("Pick2", 0)]),
+    (0, 3, False, [("Drop", 0)]),
+    (1, 4, True, [("start", 0)]), (1, 5, False, [("Pick", 0)]), (1, 6, False, [("Drop", 0)]),
+    (2, 7, True, [("start", 0)]), (2, 8, False, [("gate", 0), ("Pick", 0)]),
+    (2, 9, False, [("Drop", 0)]),
+    (4, 10, True, [("start", 0)]), (4, 11, False, [("Pick", 0)]), (4, 12, False, [("Drop", 0)]),
+    (3, 13, True, [("start", 0)]), (3, 14, False, [("Pick", 0)]), (3, 15, False, [("Drop", 0)]),
+]
+
+# pickPositions: level 0's two stops, then the stop of levels 1 to 4.
+PLACEMENTS = [(0, "Pick"), (0, "Pick2"), (1, "Pick"), (2, "Pick"), (3, "Pick"), (4, "Pick")]
+
+# pickPersons: (level, stop tag, first index, count); 10 and 11 are shared (see shared_riders).
+RIDERS = [(0, "Pick", 0, 10), (0, "Pick2", 12, 1), (1, "Pick", 13, 10), (2, "Pick", 23, 10),
+          (3, "Pick", 33, 10), (4, "Pick", 43, 10)]
+
+# T_gates: (level, tag of the volume before it or None for a standing gate, share for None).
+GATES = [(0, "gate"), (0, "gate2"), (1, None), (2, "gate")]
+GATE_AHEAD = 8.0
+
+COATS = ["#c0392b", "#2e86c1", "#27ae60", "#8e44ad", "#d35400", "#16a085", "#7f8c8d", "#f1c40f",
+         "#e84393", "#34495e", "#a0522d", "#5d6d7e"]
+
+
+def passenger(name, position, coat, walks, path, relative=False, speed=1.4, rotation=None):
+    """A standing figure with a walk cycle behind each of `walks`; its path mover starts off."""
+    return obj(name,
+               comp("PathMover", points=[r(v) for p in path for v in p], speed=speed,
+                    relativeToParent=relative, hideAtEnd=True, enabled=False),
+               comp("Animator", defaultState="Idle",
+                    transitions=["Idle -> Walk: %s" % w for w in walks], loops=["Walk"]),
+               comp("AnimTrack", clip="Walk", target="Body", property="position",
+                    keys=[0, 0, 0.85, 0, 0.25, 0, 0.93, 0, 0.5, 0, 0.85, 0]),
+               comp("AnimTrack", clip="Walk", target="Body", property="rotation",
+                    keys=[0, 0, 0, -4, 0.25, 0, 0, 4, 0.5, 0, 0, -4]),
+               position=[r(v) for v in position], rotation=rotation,
+               children=[obj("Body", mesh("capsule", coat), position=[0, 0.85, 0],
+                             scale=[0.5, 0.85, 0.4]),
+                         obj("Head", mesh("sphere", "#e0b48c"), position=[0, 1.82, 0],
+                             scale=[0.28, 0.28, 0.28])])
+
+
+# --- pieces of a level ------------------------------------------------------------------------
+
+
+def checkpoint(path, k, s):
+    """A checkpoint arch over the road: child 0 the look before, child 1 after passing."""
+    def arch(name, colour, active):
+        half = 5.2
+        return obj(name, children=[
+            obj("PostLeft", mesh("box", colour), position=[-LANE - half, 2.5, 0], scale=[0.4, 5, 0.4]),
+            obj("PostRight", mesh("box", colour), position=[-LANE + half, 2.5, 0], scale=[0.4, 5, 0.4]),
+            obj("Top", mesh("box", colour), position=[-LANE, 5, 0], scale=[2 * half + 0.4, 0.5, 0.4]),
+        ], active=active)
+    return obj("Checkpoint%d" % k,
+               comp("BoxCollider", isTrigger=True, size=[10, 4, 2], center=[-LANE, 2, 0]),
+               position=path.pos(s), rotation=path.rot(s), tag="cps",
+               children=[arch("Before", "#ffd23f", True), arch("After", "#3fd26b", False)])
+
+
+def stop_volume(path, tag, s):
+    """The stop's volume with its bay painted on the road (both go when the stop is reached)."""
+    return obj("Stop_%s" % tag,
+               comp("BoxCollider", isTrigger=True, size=[7, 4, 3], center=[0, 2, 1.5]),
+               position=path.pos(s), rotation=path.rot(s), tag=tag,
+               children=[obj("Bay", mesh("box", "#f5d142"), position=[0, 0.04, STOP_AHEAD],
+                             scale=[3.2, 0.02, 13])])
+
+
+def shelter(path, s):
+    x, z, yaw = path.at(s + STOP_AHEAD, 6.8)
+    return obj("Shelter", position=[r(x), 0, r(z)], rotation=[0, r(yaw), 0], children=[
+        obj("Roof", mesh("box", "#d0d6dc"), position=[0, 2.6, 0], scale=[1.8, 0.12, 5]),
+        obj("Back", mesh("box", "#9fb4c7"), position=[0.8, 1.3, 0], scale=[0.08, 2.5, 5]),
+        obj("Bench", mesh("box", "#7a5230"), position=[0.4, 0.45, 0], scale=[0.5, 0.1, 3]),
+        obj("Sign", mesh("box", "#1f5fbf"), position=[-0.6, 2.2, 2.8], scale=[0.1, 0.9, 0.9]),
+        obj("SignPost", mesh("box", "#555a60"), position=[-0.6, 1.0, 2.8], scale=[0.1, 2.0, 0.1]),
+    ])
+
+
+def placement(path, s, name):
+    return obj(name, position=path.pos(s + STOP_AHEAD, 0, BUS_Y), rotation=path.rot(s + STOP_AHEAD))
+
+
+def riders(path, s, first, count, level):
+    """Waiting passengers in two rows on the pavement; each walks to the door and goes in."""
+    bus_s = s + STOP_AHEAD
+    door_s = bus_s + DOOR_Z
+    kids = []
+    for k in range(count):
+        row, col = k % 2, k // 2
+        wait_s = door_s - 3 - col * 1.1 + row * 0.5
+        wait = path.pos(wait_s, 4.4 + row * 0.9)
+        kerb = path.pos(door_s, 2.6)
+        door = path.pos(door_s, DOOR_X - 0.3)
+        walks = ["pick2"] if count == 1 else ["pick"]
+        kids.append(passenger("Rider%02d" % (first + k), wait, COATS[(first + k) % len(COATS)], walks,
+                              [wait, path.pos(wait_s, 3.2), kerb, door],
+                              rotation=[0, r(path.at(s)[2] - 90), 0]))
+    return obj("Riders", children=kids)
+
+
+def gate(path, s, k, opened=False):
+    """A barrier across the road; its "gate" animation lifts the arm."""
+    post = 3.0  # right of the road's edge; the arm reaches over to the far side
+    span = 10.5
+    return obj("Gate%d" % k,
+               comp("Animator", defaultState="Open" if opened else "Closed",
+                    transitions=["Closed -> Open: gate"]),
+               comp("AnimTrack", clip="Open", target="Arm", property="rotation",
+                    keys=[0, 0, 0, 0, 1.2, 0, 0, -80]),
+               position=path.pos(s), rotation=path.rot(s), children=[
+                   obj("Post", mesh("box", "#555a60"), position=[post, 0.6, 0], scale=[0.5, 1.2, 0.5]),
+                   obj("Arm", position=[post, 1.1, 0], children=[
+                       obj("Bar", mesh("box", "#e63b2e"), position=[-span / 2, 0, 0], scale=[span, 0.22, 0.22]),
+                       obj("Stripe", mesh("box", "#ffffff"), position=[-span / 2, 0, 0], scale=[span * 0.3, 0.24, 0.24]),
+                   ])])
+
+
+def arrows(path, level, index, active, legs, evs):
+    """Chevrons above the road at the start of each leg they mark."""
+    kids = []
+    for tag, nth in legs:
+        if tag == "start":
+            s0 = 10.0
+        else:
+            s0 = [s for t, s in evs if t == tag][nth] + 12
+        for k in range(3):
+            s = s0 + k * 7
+            x, z, yaw = path.at(s)
+            for side in (-1, 1):
+                dx, dz = local_point(yaw, side * 0.9, -0.9)
+                kids.append(obj("Chevron%d_%d%s" % (len(kids) // 2, k, "LR"[side > 0]), mesh("box", "#ffe14d"),
+                                position=[r(x + dx), 4.2, r(z + dz)],
+                                rotation=[0, r(yaw - side * 45), 0], scale=[0.35, 0.2, 2.6]))
+    return obj("Arrows%02d" % index, children=kids, active=active)
+
+
+def fail_strips(path):
+    """Fail volumes along both sides of each straight, off the road and the pavement."""
+    out = []
+    for k, (s0, s1) in enumerate(path.straights()):
+        a, b = s0 + 14, s1 - 14
+        if b - a < 10:
+            continue
+        mid, length = (a + b) / 2, b - a
+        for side, lateral in (("Right", 9.0), ("Left", -LANE - 8.0)):
+            out.append(obj("Fail%d%s" % (k, side), mesh("box", "#c62828"),
+                           comp("BoxCollider", isTrigger=True, size=[2.5, 12, 1], center=[0, 6, 0]),
+                           position=path.pos(mid, lateral, 0.12), rotation=path.rot(mid),
+                           scale=[0.4, 0.25, r(length)], tag="fail"))
+    return out
+
+
+def finish(path, level, s):
+    x, z, yaw = path.at(s)
+    return [
+        obj("Finish", comp("BoxCollider", isTrigger=True, size=[10, 4, 2], center=[-LANE, 2, 0]),
+            position=path.pos(s), rotation=path.rot(s), tag="complete", children=[
+                obj("Banner", mesh("box", "#ffffff"), position=[-LANE, 5.2, 0], scale=[10.4, 1.0, 0.3]),
+                obj("Chequer", mesh("box", "#111111"), position=[-LANE, 5.2, -0.02], scale=[10.4, 0.35, 0.32]),
+            ]),
+        obj("CompleteParking%d" % level, mesh("box", "#f5f5f5"), position=path.pos(s - 4, 0, 0.04),
+            rotation=path.rot(s), scale=[3.4, 0.02, 13]),
+        # Shown when the last passengers are off: the beacon over the finish.
+        obj("CompleteBeacon%d" % level, mesh("cylinder", "#33ff77"), position=path.pos(s, -LANE, 9),
+            scale=[1.2, 3, 1.2], active=False),
+    ]
+
+
+def birds(path, s):
+    """Six birds on the roofs near the "pat" volume; each flies off along its path when it is met."""
+    out = [obj("Wire", mesh("box", "#2b2b2b"), position=path.pos(s + 14, -9, 6.2),
+               rotation=path.rot(s + 14), scale=[0.05, 0.05, 24])]
+    for end in (2, 26):
+        out.append(obj("Pole%d" % end, mesh("cylinder", "#6d5a45"), position=path.pos(s + end, -9, 3.2),
+                       scale=[0.3, 6.4, 0.3]))
+    for k in range(6):
+        x, z, yaw = path.at(s + 6 + k * 3, -9)
+        fx, fz = local_point(yaw, 1, 0)
+        start = [x, 6.45, z]
+        up = [x + fx * 6, 11 + k, z + fz * 6]
+        ax, az = local_point(yaw, 30 + k * 4, 30 + k * 8)
+        away = [x + ax, 24 + k * 2, z + az]
+        out.append(obj("Parrot%d" % k,
+                       comp("PathMover", points=[r(v) for p in (start, up, away) for v in p], speed=7,
+                            enabled=False),
+                       position=[r(v) for v in start], children=[
+                           obj("Body", mesh("sphere", ["#1fbf4f", "#e53935", "#1e88e5"][k % 3]),
+                               scale=[0.35, 0.3, 0.5]),
+                           obj("Wings", mesh("box", "#17a34a"), scale=[1.1, 0.05, 0.3])]))
+    return out
+
+
+def level_objects(i):
+    path = path_of(i)
+    evs = events(i)
+    kids = []
+    cps = 0
+    for tag, s in evs:
+        if tag == "cps":
+            kids.append(checkpoint(path, cps, s))
+            cps += 1
+        elif tag in ("Pick", "Pick2", "Drop"):
+            kids.append(stop_volume(path, tag, s))
+            kids.append(obj("Shelter_" + tag, children=[shelter(path, s)]))
+        elif tag in ("pat", "gate", "gate2"):
+            kids.append(obj("Volume_" + tag,
+                            comp("BoxCollider", isTrigger=True, size=[10, 4, 2], center=[-LANE, 2, 0]),
+                            position=path.pos(s), rotation=path.rot(s), tag=tag))
+        elif tag == "complete":
+            kids += finish(path, i, s)
+    for k, (lvl, tag) in enumerate(PLACEMENTS):
+        if lvl == i:
+            kids.append(placement(path, event_s(i, tag)[0], "PickPosition%d" % k))
+    for lvl, tag, first, count in RIDERS:
+        if lvl == i:
+            kids.append(obj("Stop%sRiders" % tag, children=[riders(path, event_s(i, tag)[0], first, count, i)]))
+    for k, (lvl, tag) in enumerate(GATES):
+        if lvl == i:
+            s = event_s(i, tag)[0] + GATE_AHEAD if tag else path.length * 0.55
+            kids.append(gate(path, s, k, opened=tag is None))
+    for lvl, index, active, legs in ARROWS:
+        if lvl == i:
+            kids.append(arrows(path, lvl, index, active, legs, evs))
+    if i == 0:
+        kids += birds(path, event_s(0, "pat")[0])
+    kids += fail_strips(path)
+    return [obj("RouteEvents", children=kids)]
+
+
+def drive_path_fields(i):
+    slow = []
+    for tag, s in events(i):
+        if tag in ("Pick", "Pick2", "Drop"):
+            slow += [r(s - 0.5), SLOW_KMH]
+    return {"slowPoints": slow}
+
+
+# --- the buses: doors, and the driven bus's place for the shared groups ------------------------
+
+
+def bus_children(v):
+    closed = [DOOR_X + 0.02, 1.5, DOOR_Z]
+    aside = [DOOR_X + 0.22, 1.5, DOOR_Z]
+    opened = [DOOR_X + 0.22, 1.5, DOOR_Z + 1.2]
+    return [
+        # The dark doorway shows once the leaf has slid forward along the side.
+        obj("Doorway", mesh("box", "#0b0f14"), position=[DOOR_X, 1.5, DOOR_Z], scale=[0.04, 2.3, 1.1]),
+        obj("Door", mesh("box", "#9db8cf"),
+            comp("Animator", defaultState="Closed",
+                 transitions=["Closed -> Open: DoorOpen", "Open -> Closed: DoorClose"]),
+            comp("AnimTrack", clip="Open", property="position", keys=[0] + closed + [0.3] + aside + [0.9] + opened),
+            comp("AnimTrack", clip="Closed", property="position", keys=[0] + opened + [0.6] + aside + [0.9] + closed),
+            position=closed, scale=[0.08, 2.3, 1.1]),
+    ]
+
+
+def bus_components(v):
+    return [comp("Player", game=GC, music="/Radio", CPS="/Canvas/RouteHud/Score",
+                 Comp_Level_Coins="/Canvas/Panels/CompletePanel/TotalCash",
+                 Coins="/Canvas/Panels/CompletePanel/Cash", AudioListener="/RccCamera/Camera"),
+            comp("GameManagerScore", scoreText="/Canvas/RouteHud/Counter",
+                 levelCompletePanel="/Canvas/RouteHud/CounterPanel",
+                 levelCompleteScoreText="/Canvas/RouteHud/CounterPanel/LevelScore",
+                 totalScoreText="/Canvas/RouteHud/CounterPanel/TotalScore")]
+
+
+def cabin():
+    """The seated and the leaving passengers ride with whichever bus is driven."""
+    seated = []
+    for k in range(8):
+        side = 1 if k % 2 == 0 else -1
+        seated.append(obj("Seated%d" % k, mesh("sphere", "#e0b48c"),
+                          position=[side * 1.27, 2.35, -3.5 + (k // 2) * 2.0], scale=[0.3, 0.34, 0.3]))
+    leaving = []
+    for k in range(10):
+        inside = [DOOR_X - 0.6, -0.42, DOOR_Z]
+        step = [DOOR_X + 1.4, -0.42, DOOR_Z]
+        out = [4.4 + (k % 3) * 0.5, -0.42, DOOR_Z - 1 - k * 0.5]
+        away = [5.4 + (k % 3) * 0.4, -0.42, DOOR_Z - 3 - k * 0.8]
+        leaving.append(passenger("Leaving%d" % k, inside, COATS[(k + 5) % len(COATS)], ["drop"],
+                                 [inside, step, out, away], relative=True))
+    return obj("BusCabin", comp("FollowShown", targets=["/Players/Bus%d" % v for v in range(4)]),
+               children=[obj("SitParent", children=seated),
+                         obj("DropParent", children=leaving, active=False)])
+
+
+def shared_riders():
+    """pickPersons[10] and [11] board at every level's main stop: they wait by the shown level's
+    main-stop placement, in the placed bus's frame."""
+    targets = ["/Levels/Level%d/RouteEvents/PickPosition%d" % (lvl + 1, k)
+               for k, (lvl, tag) in enumerate(PLACEMENTS) if tag == "Pick"]
+    y = -BUS_Y
+    first = passenger("Rider10", [3.4, y, DOOR_Z + 1.6], COATS[10], ["pick2"],
+                      [[3.4, y, DOOR_Z + 1.6], [2.6, y, DOOR_Z], [DOOR_X - 0.3, y, DOOR_Z]], relative=True)
+    last = passenger("Rider11", [3.9, y, DOOR_Z - 0.6], COATS[11], ["pick"],
+                     [[3.9, y, DOOR_Z - 0.6], [2.6, y, DOOR_Z], [DOOR_X - 0.3, y, DOOR_Z]], relative=True)
+    return obj("MainStopRiders", comp("FollowShown", targets=targets), children=[first, last])
+
+
+def stop_camera():
+    """LevelCams[2]: rides with the driven bus and looks at its door; "playercam" swings it round."""
+    # From ahead and to the right, over the shelter's roof line, closing in on the door.
+    a = [0, 7, 5.5, 16]
+    b = [6, 4.5, 4.5, 12]
+    ra = [0, 17, -154, 0]
+    rb = [6, 19, -158, 0]
+    return obj("LevelCam2",
+               comp("FollowShown", targets=["/Players/Bus%d" % v for v in range(4)]),
+               comp("Animator", defaultState="Idle", transitions=["Idle -> Swing: playercam"]),
+               comp("AnimTrack", clip="Swing", target="Lens", property="position", keys=a + b),
+               comp("AnimTrack", clip="Swing", target="Lens", property="rotation", keys=ra + rb),
+               children=[obj("Lens", comp("Camera", depth=2, fieldOfView=55), position=a[1:], rotation=ra[1:])],
+               active=False)
+
+
+def camera(i):
+    return [stop_camera()] if i == 2 else []
+
+
+def scene_objects():
+    return [cabin(), shared_riders(),
+            # The radio's source (the cockpit's radio plays through it); paused at the finish.
+            obj("Radio", comp("AudioSource", clip="sounds/music_level.wav", loop=True, volume=0.6))]
+
+
+def hud_objects():
+    # Left, below where the mirror views open.
+    return [obj("RouteHud", rect(20, 170, 260, 90), children=[
+        obj("Back", rect(0, 0, 220, 64), image([0, 0, 0, 0.45])),
+        obj("Label", rect(10, 4, 200, 24), text("Checkpoints", 18, align="left")),
+        obj("Score", rect(10, 28, 200, 34), text("0", 28, color="#ffd23f", align="left")),
+        # The stand-alone counter keeps its own text; the checkpoint score above says the same.
+        obj("Counter", rect(0, 70, 220, 20), text("Score: 0", 16), active=False),
+        obj("CounterPanel", rect(0, 90, 220, 60), image([0, 0, 0, 0.6]), children=[
+            obj("LevelScore", rect(0, 0, 220, 30), text("", 16)),
+            obj("TotalScore", rect(0, 30, 220, 30), text("", 16))], active=False),
+    ])]
+
+
+def controller_fields():
+    placements = ["/Levels/Level%d/RouteEvents/PickPosition%d" % (lvl + 1, k)
+                  for k, (lvl, tag) in enumerate(PLACEMENTS)]
+    persons = [None] * 53
+    for lvl, tag, first, count in RIDERS:
+        for k in range(count):
+            persons[first + k] = "/Levels/Level%d/RouteEvents/Stop%sRiders/Riders/Rider%02d" % (
+                lvl + 1, tag, first + k)
+    persons[10] = "/MainStopRiders/Rider10"
+    persons[11] = "/MainStopRiders/Rider11"
+    arrows = [None] * 16
+    for lvl, index, active, legs in ARROWS:
+        arrows[index] = "/Levels/Level%d/RouteEvents/Arrows%02d" % (lvl + 1, index)
+    return {
+        "pickPositions": placements,
+        "pickPersons": persons,
+        "dropPassengers": ["/BusCabin/DropParent/Leaving%d" % k for k in range(10)],
+        "openDoors": ["/Players/Bus%d/Door" % v for v in range(4)],
+        "closeDoors": ["/Players/Bus%d/Door" % v for v in range(4)],
+        "CompleteParking": ["/Levels/Level%d/RouteEvents/CompleteParking%d" % (k + 1, k) for k in range(5)],
+        "Comple_P": ["/Levels/Level%d/RouteEvents/CompleteBeacon%d" % (k + 1, k) for k in range(5)],
+        "D_arrows": arrows,
+        "T_gates": ["/Levels/Level%d/RouteEvents/Gate%d" % (lvl + 1, k) for k, (lvl, tag) in enumerate(GATES)],
+        "goats": [],
+        "parrots": ["/Levels/Level1/RouteEvents/Parrot%d" % k for k in range(6)],
+        "sitParent": "/BusCabin/SitParent",
+        "dropParent": "/BusCabin/DropParent",
+        "raceBtnSprite": "/Canvas/RaceBtnSprite",
+    }
+
+
+def canvas_objects():
+    # The driving overlay's start-line badge; every stop's end hides it.
+    return [obj("RaceBtnSprite", rect(540, 20, 200, 40), image([0.9, 0.7, 0.1, 0.8]),
+                children=[obj("Label", rect(0, 0, 200, 40), text("Route", 20))], active=False)]
