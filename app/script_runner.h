@@ -31,6 +31,15 @@
 //   expect interactable|noninteractable TARGET            a control's interactable flag
 //   expect timescale SCALE
 //   dump prefs | dump tree | screenshot FILE | quit
+//   ads fill|nofill|fail | ads rate P | ads latency S | ads length S | ads showfail on|off
+//                                        the simulated ads SDK: fill, answer time, ad length
+//   ads close                            the player's close button on the full-screen ad
+//   ads expect KIND|none | ads expect banners=topleft,topright (or banners for none)
+//                                        the full-screen ad (interstitial, appopen, rewarded,
+//                                        rewardedinterstitial) or the banner places on screen
+//   consent region required|notrequired | consent answer consent|decline|wait
+//   consent fail update|form|none | consent tap consent|decline | consent forget
+//   consent expect form|noform           the simulated consent SDK and its form
 //
 // A TARGET is an object path (/Canvas/PausePanel) or a field of the first live component of a
 // type (gamePlay.panels[1], gamePlay.skipBtn), followed by any path below it

@@ -13,10 +13,14 @@
 #include <backends/imgui_impl_sdl.h>
 #include <stb/stb_image_write.h>
 
+#include "frontend/ad_overlay.h"
 #include "frontend/gl.h"
 #include "frontend/gl_renderer.h"
 #include "frontend/mixer_audio.h"
 #include "frontend/ui_layer.h"
+#include "platform/ads/ads_layer.h"
+#include "platform/ads/ads_sdk.h"
+#include "platform/ads/consent_sdk.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -235,6 +239,14 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     else Log::warn(std::string("no game controllers (") + SDL_GetError() + ")", "input");
 
     engine.scenes().setLockstep(options.lockstep);
+    // The SDKs answer when they answer; a player closes ads and answers the consent form, while
+    // counted runs (scripts, screenshots) keep the headless behaviour.
+    AdsSdk::of(engine).setLockstep(options.lockstep);
+    ConsentSdk::of(engine).setLockstep(options.lockstep);
+    if (!options.lockstep) {
+        AdsSdk::of(engine).config().autoClose = false;
+        ConsentSdk::of(engine).config().answer = ConsentAnswer::Wait;
+    }
     Input::of(engine);
     KeyBindings::of(engine);
 
@@ -324,10 +336,24 @@ void Window::handleEvents() {
                 input.releaseAll();
                 m.padFeed = GamepadFeed{};  // what it held was just let go
             }
+            // Leaving the game and coming back, as the engine's app pause: app-open ads (and
+            // whatever else pauses with the app) follow it.
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                engine.setApplicationPaused(true);
+            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED)
+                engine.setApplicationPaused(false);
             break;
         case SDL_MOUSEBUTTONDOWN:
-            if (e.button.button == SDL_BUTTON_LEFT && !imguiMouse)
-                m.ui->pointerDown(engine, px(e.button.x), py(e.button.y));
+            if (e.button.button == SDL_BUTTON_LEFT && !imguiMouse) {
+                float x = px(e.button.x), y = py(e.button.y);
+                // Ads and the consent form sit above the game and take their taps first.
+                if (w_ > 0 && h_ > 0 &&
+                    adsLayerTap(engine, x * kUiCanvasWidth / float(w_), y * kUiCanvasHeight / float(h_)))
+                    break;
+                m.ui->pointerDown(engine, x, y);
+            }
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT)
@@ -452,6 +478,7 @@ void Window::draw() {
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
     m.ui->draw(*m.engine, w_, h_);
+    drawAdOverlay(*m.engine, w_, h_);
     if (m.overlay) {
         ImGui::SetNextWindowPos(ImVec2(8, 8));
         ImGui::SetNextWindowBgAlpha(0.6f);

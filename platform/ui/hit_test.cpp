@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/ads/ads_layer.h"
 #include "platform/core/engine.h"
 #include "platform/ui/ui.h"
 
@@ -47,6 +48,7 @@ std::vector<SceneObject*> uiObjectsAt(const Engine& engine, float x, float y) {
 }
 
 SceneObject* uiControlAt(const Engine& engine, float x, float y) {
+    if (adsLayerCovers(engine, x, y)) return nullptr;  // an ad or the consent form is on top
     SceneObject* top = nullptr;
     engine.forEachObject([&](SceneObject& o) {
         UiRect r;
@@ -71,6 +73,10 @@ UiTap uiTapOn(const Engine& engine, const SceneObject& control) {
     if (r.w <= 0 || r.h <= 0 || tap.x < 0 || tap.y < 0 || tap.x >= kUiCanvasWidth ||
         tap.y >= kUiCanvasHeight) {
         tap.why = control.path() + " is off the screen (its centre is at " + at(tap.x, tap.y) + ")";
+        return tap;
+    }
+    if (std::string ad = adsLayerAt(engine, tap.x, tap.y); !ad.empty()) {
+        tap.why = control.path() + " is covered by " + ad + " at " + at(tap.x, tap.y);
         return tap;
     }
     auto under = uiObjectsAt(engine, tap.x, tap.y);

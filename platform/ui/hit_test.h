@@ -6,7 +6,9 @@
 // point is on top. Only what is drawn takes the pointer: an object active in the hierarchy with a
 // RectTransform and an enabled Image, or a control (any Selectable). The topmost object takes the
 // pointer for the nearest enabled control among itself and its parents, so an icon or label
-// inside a button presses it, and a panel drawn above a button blocks it.
+// inside a button presses it, and a panel drawn above a button blocks it. Above the canvas sits
+// the ads layer (platform/ads/ads_layer.h): a banner, a full-screen ad or the consent form takes
+// the pointer before any object does.
 #pragma once
 
 #include <string>

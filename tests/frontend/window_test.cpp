@@ -582,4 +582,35 @@ TEST(Window, WithoutADisplayItSaysHowToRunHeadless) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
 }
 
+// The ads layer as a player sees it: the consent dialog over the start-up screen (a tap on
+// Consent answers it), then the menu with its two top banners in their corners.
+TEST(Window, ConsentDialogThenTheMenusBanners) {
+    fs::path dir = scratch("ads");
+    fs::path script = dir / "ads.wfs";
+    std::ofstream(script) << "consent answer wait\n"
+                             "wait 1.5\n"
+                             "consent expect form\n"
+                             "screenshot " << (dir / "consent.png").string() << "\n"
+                             "tap 800 505\n"  // the Consent button
+                             "consent expect noform\n"
+                             "until /Canvas/ProfilePanel visible 8\n"
+                             "wait 1\n"
+                             "ads expect banners=topleft,topright\n"
+                             "screenshot " << (dir / "banners.png").string() << "\n";
+    Outcome r = runWindowed(dir, "--script '" + script.string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot consent, banners;
+    ASSERT_TRUE(consent.load(dir / "consent.png"));
+    ASSERT_TRUE(banners.load(dir / "banners.png"));
+    // The dialog: near-white in the middle, the blue Consent button at its lower right.
+    EXPECT_GT(consent.share(252, 252, 254, 0.25, 0.25, 0.75, 0.35), 0.8);
+    EXPECT_GT(consent.share(45, 108, 223, 0.52, 0.66, 0.73, 0.74), 0.6);
+    // The banners: light, in the top corners (320 x 50 of 1280 x 720), the middle left alone.
+    auto light = [](int r, int g, int b) { return r > 215 && g > 215 && b > 215; };
+    EXPECT_GT(banners.shareWhere(light, 0.01, 0.01, 0.24, 0.06), 0.5);
+    EXPECT_GT(banners.shareWhere(light, 0.76, 0.01, 0.99, 0.06), 0.5);
+    EXPECT_LT(banners.shareWhere(light, 0.3, 0.01, 0.7, 0.06), 0.2);
+}
+
 }  // namespace
