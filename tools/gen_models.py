@@ -32,8 +32,6 @@ def outputs():
             entry.update(m.info)
             manifest["models"][m.name] = entry
         files["textures/%s.png" % kit.name] = kit.atlas.canvas.png()
-        if kit.glow:
-            files["textures/%s.png" % kit.glow.name] = kit.glow.canvas.png()
     files["models/manifest.json"] = (json.dumps(manifest, indent=1, sort_keys=False) + "\n").encode()
     return files
 

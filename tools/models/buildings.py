@@ -1,11 +1,11 @@
 """The building kit: facades with windows, shops with awnings and signs, flat and pitched roofs,
-each building in a day version and a night version whose windows glow.
+each building in a day version and a night version in which most windows glow (lit panes just
+in front of the facade, in the kit's WindowLit material).
 
 A building stands on y = 0 with its front (the street side) towards +z, centred on x. Nodes:
 Walls (all facades), Roof, and Shop (a shop front, where there is one). Scenes that build
 streets can also call building() with their own sizes and colours: the atlas regions are
 shared."""
-from .atlas import Atlas
 from .geom import Mesh
 from .kit import Kit
 
@@ -28,10 +28,9 @@ BUILDINGS = [
 
 def make_kit():
     kit = Kit("buildings", size=512, swatch_rows=2)
-    kit.glow = Atlas("buildings_glow", 512, 2)
     kit.material("Facade", atlas=kit.atlas, roughness=0.9)
-    kit.material("FacadeLit", atlas=kit.atlas, glow=kit.glow, roughness=0.9)
     kit.windows = {}
+    kit.panes = {}
     for style in ("sash", "wide", "glass"):
         kit.windows[style] = window_bay(kit, style)
     kit.shopfront = {}
@@ -39,7 +38,6 @@ def make_kit():
         if b[7]:
             kit.shopfront[b[7]] = shop_sign(kit, b[7])
     kit.door_uv = kit.atlas.region("door", 32, 64, _door)
-    kit.glow.region("door", 32, 64, lambda cv, x, y, w, h: cv.fill(x, y, w, h, "#000000"))
     for b in BUILDINGS:
         for night in (False, True):
             building(kit, b[0] + ("_night" if night else ""), *b[1:], night=night)
@@ -47,11 +45,10 @@ def make_kit():
 
 
 def window_bay(kit, style):
-    """One storey of one bay: wall around a window (its pane lit in the glow atlas)."""
-    def paint(lit):
+    """One storey of one bay: wall around a window."""
+    def paint():
         def p(cv, x, y, w, h):
-            wall = (0, 0, 0) if lit else (255, 255, 255)  # walls take their colour from the factor
-            cv.fill(x, y, w, h, wall)
+            cv.fill(x, y, w, h, (255, 255, 255))  # walls take their colour from the material
             if style == "sash":
                 box = (x + 18, y + 14, 28, 40)
             elif style == "wide":
@@ -59,10 +56,6 @@ def window_bay(kit, style):
             else:
                 box = (x + 2, y + 4, 60, 54)
             bx, by, bw, bh = box
-            if lit:
-                cv.fill(bx + 2, by + 2, bw - 4, bh - 4, "#ffd27a")
-                cv.fill(bx + 2, by + bh // 2, bw - 4, 2, "#b98a3a")
-                return
             cv.fill(bx - 2, by + bh, bw + 4, 3, "#d8d4cc")  # sill
             cv.fill(bx, by, bw, bh, "#e9e6df")
             cv.fill(bx + 2, by + 2, bw - 4, bh - 4, "#3f5566")
@@ -73,20 +66,17 @@ def window_bay(kit, style):
             if style != "glass":
                 cv.fill(bx + bw // 2 - 1, by + 2, 2, bh - 4, "#e9e6df")
         return p
-    uv = kit.atlas.region("window_" + style, 64, 64, paint(False))
-    kit.glow.region("window_" + style, 64, 64, paint(True))
+    uv = kit.atlas.region("window_" + style, 64, 64, paint())
+    # Where the pane sits in the tile, as fractions (left, bottom, right, top), for lit panes.
+    bx, by, bw, bh = {"sash": (18, 14, 28, 40), "wide": (8, 16, 48, 32), "glass": (2, 4, 60, 54)}[style]
+    kit.panes[style] = ((bx + 2) / 64, 1 - (by + bh - 2) / 64, (bx + bw - 2) / 64, 1 - (by + 2) / 64)
     return uv
 
 
 def shop_sign(kit, text):
     """A shop front for one storey: a sign band over a wide window and a door."""
-    def paint(lit):
+    def paint():
         def p(cv, x, y, w, h):
-            if lit:
-                cv.fill(x, y, w, h, "#000000")
-                cv.fill(x + 2, y + 20, w - 4, h - 22, "#ffe2a0")
-                cv.text(x + (w - len(text) * 12 + 2) // 2, y + 3, text, "#fff2c0", 2)
-                return
             cv.fill(x, y, w, h, "#2b2f36")
             cv.fill(x, y, w, 19, "#1e5fb4" if len(text) % 2 else "#7a2b3a")
             cv.text(x + (w - len(text) * 12 + 2) // 2, y + 3, text, "#ffffff", 2)
@@ -96,9 +86,7 @@ def shop_sign(kit, text):
             for k in range(1, 4):
                 cv.fill(x + k * w // 4, y + 20, 2, h - 22, "#2b2f36")
         return p
-    uv = kit.atlas.region("shop_" + text, 96, 48, paint(False))
-    kit.glow.region("shop_" + text, 96, 48, paint(True))
-    return uv
+    return kit.atlas.region("shop_" + text, 96, 48, paint())
 
 
 def _door(cv, x, y, w, h):
@@ -114,13 +102,12 @@ def building(kit, name, bays, depth, storeys, colour, style, roof, sign, night=F
     W, D, H = bays * BAY, depth * BAY, storeys * FLOOR
     m = kit.model(name, required=["Walls", "Roof"] + (["Shop"] if sign else []) + list(required_extra),
                   kind="building", width=W, depth=D, height=H, storeys=storeys, night=night)
-    mat = "FacadeLit" if night else "Facade"
-    # The wall colour tints the white of the window tiles: give each building its own material.
+    # The wall colour tints the white of the window tiles: give each wall colour its material.
     tint = tuple(int(colour[i:i + 2], 16) / 255 for i in (1, 3, 5)) + (1,)
-    matname = "%s_%s" % (mat, colour.lstrip("#"))
+    matname = "Facade_" + colour.lstrip("#")
     if matname not in kit.materials:
-        kit.material(matname, atlas=kit.atlas, glow=kit.glow if night else None, roughness=0.9,
-                     color=tint)
+        kit.material(matname, atlas=kit.atlas, roughness=0.9, color=tint)
+    lit = Mesh()
     walls = Mesh()
     win = kit.windows[style]
     lit_pattern = 0
@@ -135,20 +122,23 @@ def building(kit, name, bays, depth, storeys, colour, style, roof, sign, night=F
                 uv = win
                 if side == 0 and s == 0 and b == bays_n // 2 and not sign:
                     uv = kit.door_uv
-                # At night some windows stay dark: a lit tile and a plain wall tile alternate
-                # by a fixed pattern.
+                _face(walls, nx, nz, W, D, u0, y0, BAY, FLOOR, matname, uv)
+                # At night most windows glow; a fixed pattern leaves some rooms dark.
                 lit_pattern = (lit_pattern * 7 + s * 3 + b * 5 + side) % 11
-                use_mat = matname
-                if night and lit_pattern < 4:
-                    use_mat = "%s_%s" % ("Facade", colour.lstrip("#"))
-                    if use_mat not in kit.materials:
-                        kit.material(use_mat, atlas=kit.atlas, roughness=0.9, color=tint)
-                _face(walls, nx, nz, W, D, u0, y0, BAY, FLOOR, use_mat, uv)
+                if night and uv is win and lit_pattern >= 4:
+                    p0, q0, p1, q1 = kit.panes[style]
+                    _face(lit, nx, nz, W + 0.04, D + 0.04, u0 + p0 * BAY, y0 + q0 * FLOOR, (p1 - p0) * BAY,
+                          (q1 - q0) * FLOOR, "WindowLit", kit.c("#ffffff"))
     if sign:
         shop = Mesh()
         front = kit.shopfront[sign]
         shop.quad((-W / 2, 0, D / 2 + 0.02), (W / 2, 0, D / 2 + 0.02), (W / 2, FLOOR, D / 2 + 0.02),
-                  (-W / 2, FLOOR, D / 2 + 0.02), "FacadeLit" if night else "Facade", front)
+                  (-W / 2, FLOOR, D / 2 + 0.02), "Facade", front)
+        if night:
+            # The shop window lit from inside, below the sign band.
+            shop.quad((-W / 2 + 0.1, 0.1, D / 2 + 0.04), (W / 2 - 0.1, 0.1, D / 2 + 0.04),
+                      (W / 2 - 0.1, FLOOR * 0.56, D / 2 + 0.04), (-W / 2 + 0.1, FLOOR * 0.56, D / 2 + 0.04),
+                      "WindowLit", c("#ffffff"))
         # An awning over the shop window.
         shop.xprism([(D / 2, FLOOR - 0.55), (D / 2 + 1.3, FLOOR - 0.85), (D / 2 + 1.3, FLOOR - 0.75),
                      (D / 2, FLOOR - 0.25)], -W / 2 + 0.2, W / 2 - 0.2, "Matte",
@@ -169,6 +159,8 @@ def building(kit, name, bays, depth, storeys, colour, style, roof, sign, night=F
         r.box(-W * 0.2, H + 0.6, -D * 0.15, 1.6, 1.0, 1.4, "Metal", c("#9aa0a8"))
     m.node("Roof", mesh=r)
     m.node("Walls", mesh=walls)
+    if night:
+        m.node("LitWindows", mesh=lit)
     return m
 
 

@@ -7,7 +7,6 @@ class Kit:
     def __init__(self, name, size=256, swatch_rows=2):
         self.name = name
         self.atlas = Atlas(name, size, swatch_rows)
-        self.glow = None  # an optional emissive atlas (lit windows)
         self.models = []
         self.materials = {}
         a = self.atlas
@@ -22,7 +21,9 @@ class Kit:
         self.material("LampAmber", color=(1, 0.6, 0.1, 1), emissive=(1, 0.55, 0.05))
         self.material("LampRed", color=(1, 0.1, 0.08, 1), emissive=(1, 0.06, 0.03))
         self.material("LampGreen", color=(0.2, 1, 0.4, 1), emissive=(0.1, 1, 0.35))
-        self.material("Sign", atlas=a, glow=a, roughness=0.6)
+        self.material("Sign", atlas=a, roughness=0.6)
+        # Lit windows at night: a flat warm glow (no emissive texture, which not every reader takes).
+        self.material("WindowLit", color=(1, 0.86, 0.55, 1), emissive=(1, 0.78, 0.42))
 
     def material(self, name, **kw):
         self.materials[name] = Material(name, **kw)
