@@ -1,6 +1,8 @@
 // GameApp: wiring of options into the engine, and the headless frame loop.
 #include "app/game_app.h"
 
+#include "app/content_dir.h"
+
 #include <chrono>
 
 #include "game/level/process_state.h"
@@ -21,21 +23,17 @@ GameApp::~GameApp() {
     if (store_) store_->save();
 }
 
-std::filesystem::path GameApp::defaultContentDir() {
-    return WF_CONTENT_DIR;
-}
 
 bool GameApp::init(std::string& error) {
     registerGameComponents();
     resetProcessState();
 
-    std::filesystem::path content = options_.contentDir.empty()
-                                        ? defaultContentDir()
-                                        : std::filesystem::path(options_.contentDir);
-    if (!std::filesystem::exists(content / "scenes" / "scenes.json")) {
-        error = "no game content at " + content.string() + " (scenes/scenes.json is missing)";
+    ContentSearch search = findContentDir(options_.contentDir);
+    if (search.found.empty()) {
+        error = contentNotFound(search);
         return false;
     }
+    std::filesystem::path content = search.found;
 
     std::filesystem::path dataDir = options_.dataDir.empty()
                                         ? PrefStore::defaultDataDir()

@@ -33,7 +33,6 @@ public:
     long long longestFrameIndex() const { return longestIndex_; }
     long long framesRun() const { return frames_; }
 
-    static std::filesystem::path defaultContentDir();
 
 private:
     Options options_;

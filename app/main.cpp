@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/content_dir.h"
 #include "app/game_app.h"
 #include "app/options.h"
 #include "app/script_runner.h"
@@ -139,6 +140,10 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    if (options->version) {
+        std::printf("wayfare %s\n", WF_VERSION);
+        return 0;
+    }
     if (!options->verbose) Log::setStderrLevel(LogLevel::Warn);
     if (options->command == "prefs") return printPrefs(*options);
 
@@ -149,10 +154,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "wayfare: --demo runs its own scenario; leave out --script\n");
             return 2;
         }
-        std::filesystem::path content = options->contentDir.empty()
-                                            ? GameApp::defaultContentDir()
-                                            : std::filesystem::path(options->contentDir);
-        options->script = (content / "demo" / "autopilot.wfs").string();
+        ContentSearch search = findContentDir(options->contentDir);
+        if (search.found.empty()) {
+            std::fprintf(stderr, "wayfare: %s\n", contentNotFound(search).c_str());
+            return 2;
+        }
+        options->script = (search.found / "demo" / "autopilot.wfs").string();
         options->scene = "GamePlay";
     }
 

@@ -17,7 +17,9 @@ const char* usageText() {
            "                       when every line holds, else non-zero naming the line\n"
            "  --data-dir DIR       where the saved store lives (default\n"
            "                       $XDG_DATA_HOME/wayfare or ~/.local/share/wayfare)\n"
-           "  --content DIR        load this content folder instead of the built-in one\n"
+           "  --version            print the version\n"
+           "  --content-dir DIR    load the game's content from DIR (also --content); by default\n"
+           "                       it is found beside the binary, then in the XDG data folders\n"
            "  --scene NAME         start in this scene instead of the start-up scene\n"
            "  --clock ISO-TIME     start the local clock at this time (2026-12-23T08:00:00)\n"
            "  --seed N             seed the random numbers\n"
@@ -57,6 +59,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         std::string v;
         if (a == "--help" || a == "-h") {
             o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
         } else if (a == "--demo") {
@@ -69,7 +73,7 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.script)) return std::nullopt;
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
-        } else if (a == "--content") {
+        } else if (a == "--content-dir" || a == "--content") {
             if (!value(o.contentDir)) return std::nullopt;
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;

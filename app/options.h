@@ -11,6 +11,7 @@ namespace wf {
 struct Options {
     std::string command;  // "" to play, or "prefs"
     bool help = false;
+    bool version = false;
     bool headless = false;
     bool demo = false;
     std::string script;

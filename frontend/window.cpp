@@ -2,6 +2,7 @@
 #include "frontend/window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cmath>
 #include <map>
@@ -11,6 +12,7 @@
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include "frontend/ad_overlay.h"
@@ -173,6 +175,24 @@ Window::~Window() {
     impl_.reset();
 }
 
+namespace {
+// A missing icon is not worth stopping for: one line, and the desktop's default icon shows.
+void setWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
+    if (!px) {
+        Log::warn("window icon " + file.string() + ": " + stbi_failure_reason(), "window");
+        return;
+    }
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+    stbi_image_free(px);
+}
+}  // namespace
+
 std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simStep,
                                      const WindowOptions& options, std::string& error) {
     auto impl = std::make_unique<Impl>();
@@ -187,6 +207,9 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
         error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
     }
+    // The window's class matches the desktop entry's StartupWMClass, whatever the binary is called.
+    setenv("SDL_VIDEO_X11_WMCLASS", "wayfare", 0);
+    setenv("SDL_VIDEO_WAYLAND_WMCLASS", "wayfare", 0);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         error = std::string("no display to open a window on (") + SDL_GetError() + ")";
         return nullptr;
@@ -204,6 +227,7 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
         error = std::string("the window does not open (") + SDL_GetError() + ")";
         return nullptr;
     }
+    setWindowIcon(impl->window, engine.options().contentDir / "icons" / "wayfare-64.png");
     impl->gl = SDL_GL_CreateContext(impl->window);
     if (!impl->gl) {
         error = std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")";

@@ -28,7 +28,9 @@ TEST(Binary, OptionsAndExitCodes) {
         {{"--script"}, 2, "", "--script needs a value"},
         {{"--ads", "maybe"}, 2, "", "--ads wants fill, nofill or fail"},
         {{"--headless", "--clock", "yesterday", "--frames", "1"}, 2, "", "--clock wants a local time"},
-        {{"--headless", "--content", "/nonexistent", "--frames", "1"}, 2, "", "no game content at"},
+        {{"--version"}, 0, "wayfare " WF_VERSION_TEXT, ""},
+        {{"--headless", "--content", "/nonexistent", "--frames", "1"}, 2, "", "looked in /nonexistent;"},
+        {{"--headless", "--content-dir", "/nonexistent", "--frames", "1"}, 2, "", "looked in /nonexistent;"},
         {{"--headless", "--scene", "Nowhere", "--frames", "1"}, 2, "", "scene 'Nowhere' is not in the scene list"},
     };
     TempDir data;
