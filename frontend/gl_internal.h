@@ -86,6 +86,7 @@ Sky skyFor(const std::string& name);
 using namespace gl;
 
 struct GlRenderer::Impl {
+    void* context = nullptr;  // the GL context the objects below live in
     GLuint instanced = 0, merged = 0, sky = 0, weather = 0;
     GLuint weatherVao = 0, weatherVbo = 0;
     GLsizei weatherSeeds = 0;  // particles in the buffer (each two vertices)

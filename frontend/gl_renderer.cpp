@@ -7,10 +7,13 @@
 // panel views have their own gl_*.cpp.
 #include "frontend/gl_renderer.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "frontend/gl_internal.h"
+#include "platform/core/contract.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/render/camera.h"
@@ -30,6 +33,11 @@ RenderQuality RenderQuality::forLevel(int level, float defaultScale) {
 }
 
 GlRenderer::Impl::~Impl() {
+    // Without its context current a GL call reaches no context, or another one: leave the
+    // objects to the driver rather than delete someone else's.
+    if (!WF_EXPECTS(context && SDL_GL_GetCurrentContext() == context,
+                    "the renderer's GL objects released without their context current"))
+        return;
     glDeleteProgram(instanced);
     glDeleteProgram(merged);
     glDeleteProgram(sky);
@@ -93,6 +101,10 @@ bool GlRenderer::Impl::ensureTarget(int w, int h) {
 GlRenderer::GlRenderer() = default;
 GlRenderer::~GlRenderer() = default;
 
+void GlRenderer::release() {
+    impl_.reset();
+}
+
 void GlRenderer::setRenderScale(float s) {
     scale_ = std::clamp(std::isfinite(s) ? s : 1.0f, 0.25f, 1.0f);
 }
@@ -107,6 +119,7 @@ void GlRenderer::setParticleShare(float share) {
 
 bool GlRenderer::init(std::string& error) {
     auto impl = std::make_unique<Impl>();
+    impl->context = SDL_GL_GetCurrentContext();
     impl->instanced = program(kInstancedVS, kColorFS, error);
     if (!impl->instanced) return false;
     impl->merged = program(kMergedVS, kColorFS, error);

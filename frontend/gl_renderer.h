@@ -50,6 +50,9 @@ class GlRenderer {
 
     // Needs a current GL 3.3 core context. False with `error` set when shaders do not build.
     bool init(std::string& error);
+    // Deletes every GL object; call while the context init() ran in is still current. The
+    // destructor does the same for a renderer not released yet.
+    void release();
 
     // The 3D pass is drawn at scale x the window and stretched up; the UI stays sharp.
     void setRenderScale(float s);

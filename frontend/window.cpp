@@ -112,20 +112,6 @@ void drawInspector(Engine& engine, bool& open, std::string& rebinding) {
 
 }  // namespace
 
-double FrameTimes::percentile(double p) const {
-    if (ms.empty()) return 0;
-    std::vector<double> s = ms;
-    std::sort(s.begin(), s.end());
-    size_t i = size_t(std::ceil(std::clamp(p, 0.0, 1.0) * double(s.size()))) ;
-    return s[std::min(s.size() - 1, i == 0 ? 0 : i - 1)];
-}
-
-double FrameTimes::mean() const {
-    return ms.empty() ? 0 : std::accumulate(ms.begin(), ms.end(), 0.0) / double(ms.size());
-}
-
-double FrameTimes::longest() const { return ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()); }
-
 struct Window::Impl {
     Engine* engine = nullptr;
     std::function<void()> step;
@@ -151,7 +137,10 @@ struct Window::Impl {
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
 
     ~Impl() {
+        // Every GL object goes while its context is current, before the context itself.
+        if (gl) SDL_GL_MakeCurrent(window, gl);
         if (ui && gl) ui->releaseTextures();
+        if (gl) renderer.release();
         for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
         if (controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
         if (imgui) {
@@ -511,8 +500,7 @@ void Window::draw() {
                          ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing);
         ImGui::SetWindowFontScale(0.5f);
         // The last few seconds only, so a load long ago does not hide today's frame times.
-        size_t n = std::min<size_t>(times_.ms.size(), 240);
-        FrameTimes recent{std::vector<double>(times_.ms.end() - long(n), times_.ms.end())};
+        FrameTimes recent = times_.recent(240);
         double mean = recent.mean();
         ImGui::Text("%.0f fps  %.2f ms  p99 %.2f ms", mean > 0 ? 1000.0 / mean : 0.0, mean,
                     recent.percentile(0.99));
@@ -554,7 +542,7 @@ bool Window::frame() {
     draw();
     SDL_GL_SwapWindow(m.window);
     if (m.options.finishFrames) glFinish();
-    times_.ms.push_back(
+    times_.add(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
     return true;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/frame_times.h"
+
 namespace wf {
 
 class Engine;
@@ -25,13 +27,6 @@ struct WindowOptions {
     // Waits for the GPU at the end of each frame so frame times are true (software GL).
     bool finishFrames = false;
     bool inspector = false;  // the F12 inspector starts open
-};
-
-struct FrameTimes {
-    std::vector<double> ms;  // wall time of each shown frame
-    double percentile(double p) const;
-    double mean() const;
-    double longest() const;
 };
 
 class Window {

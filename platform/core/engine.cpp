@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/core/contract.h"
 #include "platform/core/describe.h"
 #include "platform/core/log.h"
 #include "platform/device/device.h"
@@ -103,7 +104,13 @@ void Engine::keepAlive(SceneObject& root) {
 }
 
 void Engine::destroy(SceneObject& obj) {
-    if (obj.destroyed_) return;
+    if (obj.destroyed_ || obj.dying_) return;
+    // The whole subtree is dying from here on: its hooks may not move objects in or out of it.
+    std::function<void(SceneObject&)> dying = [&](SceneObject& o) {
+        o.dying_ = true;
+        for (auto& c : o.children_) dying(*c);
+    };
+    dying(obj);
     // Disable first (while the flags still say active), then mark the subtree.
     std::function<void(SceneObject&)> disable = [&](SceneObject& o) {
         for (auto& c : o.components_) {
@@ -125,9 +132,14 @@ void Engine::destroy(SceneObject& obj) {
 }
 
 void Engine::destroyNow(SceneObject& obj) {
-    for (auto& c : obj.children_) destroyNow(*c);
-    for (auto& c : obj.components_) {
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) {
+    // Indexes, not iterators: an onDestroy hook may still add a child or a component here.
+    for (size_t i = 0; i < obj.children_.size(); ++i) {
+        auto keep = obj.children_[i];
+        destroyNow(*keep);
+    }
+    for (size_t i = 0; i < obj.components_.size(); ++i) {
+        Component* c = obj.components_[i].get();
+        if (auto* b = dynamic_cast<Behaviour*>(c)) {
             scheduler_.stopOwner(*b);
             scheduler_.cancelInvoke(*b, "");
             b->registered_ = false;
@@ -138,9 +150,16 @@ void Engine::destroyNow(SceneObject& obj) {
     for (auto& [t, m] : modules_) m->objectDestroyed(obj);
 }
 
-void Engine::flush() { flushDestroys(); }
+void Engine::flush() {
+    // A flush inside a frame would free objects that the frame's walks still hold.
+    if (!WF_EXPECTS(!inFrame_ && !flushing_, "Engine::flush() called during a frame or a flush"))
+        return;
+    flushDestroys();
+}
 
 void Engine::flushDestroys() {
+    if (flushing_) return;  // a hook's destroy joins the batch being flushed
+    flushing_ = true;
     while (!pendingDestroy_.empty()) {
         auto batch = std::move(pendingDestroy_);
         pendingDestroy_.clear();
@@ -153,6 +172,7 @@ void Engine::flushDestroys() {
             obj->parent_ = nullptr;
         }
     }
+    flushing_ = false;
 }
 
 void Engine::clearScene() {
@@ -211,6 +231,8 @@ void Engine::forEachBehaviour(const std::function<void(Behaviour&)>& fn) {
 }
 
 void Engine::frame(double realSeconds) {
+    if (!WF_EXPECTS(!inFrame_ && !flushing_, "Engine::frame() called from inside a frame")) return;
+    inFrame_ = true;
     clock_.advanceFrame(realSeconds);
     device_->tickFrame(clock_.realDeltaTime());
 
@@ -238,6 +260,7 @@ void Engine::frame(double realSeconds) {
     for (auto& [t, m] : modules_) m->frameEnd();
     // A store that stopped saving (full disk, read-only folder) tries its file again now and then.
     if (prefs_) prefs_->maintain();
+    inFrame_ = false;
 
     flushDestroys();
     scenes_->endOfFrame();

@@ -125,6 +125,8 @@ private:
     std::unique_ptr<SceneManager> scenes_;
     std::unique_ptr<Device> device_;
     bool appPaused_ = false;
+    bool inFrame_ = false;   // between the clock's advance and the end-of-frame flush
+    bool flushing_ = false;  // running queued destroys (onDestroy hooks)
 };
 
 template <class T>

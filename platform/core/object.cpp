@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/core/contract.h"
 #include "platform/core/describe.h"
 #include "platform/core/engine.h"
 
@@ -80,6 +81,10 @@ SceneObject* SceneObject::findPath(std::string_view relative) const {
 
 void SceneObject::setParent(SceneObject* parent) {
     if (parent == parent_) return;
+    if (!WF_EXPECTS(
+            !destroyed_ && !dying_ && !(parent && (parent->destroyed_ || parent->dying_)),
+            "setParent of " + path() + " during its destruction or into a destroyed object"))
+        return;
     for (SceneObject* a = parent; a; a = a->parent_)
         if (a == this) return;  // would make a cycle
     bool wasActive = activeInHierarchy();

@@ -78,6 +78,8 @@ public:
     // Relative path "A/B/C" below this object; nullptr when absent.
     SceneObject* findPath(std::string_view relative) const;
     // Moves this object under `parent` (or to the roots when null), keeping its local transform.
+    // Refused (a contract violation) for an object being destroyed or into one: a child moved
+    // out of a dying subtree would be left marked destroyed and never flushed.
     void setParent(SceneObject* parent);
     SceneObject& addChild(std::string name);  // created active, in the same engine
 
@@ -125,6 +127,7 @@ private:
     std::string tag_ = "Untagged";
     bool active_ = true;
     bool destroyed_ = false;
+    bool dying_ = false;  // in a subtree being destroyed (its onDisable hooks are running)
     bool keepAlive_ = false;
     Engine* engine_ = nullptr;  // null while dormant (built by a background load, not yet live)
     SceneObject* parent_ = nullptr;

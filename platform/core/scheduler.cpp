@@ -160,6 +160,7 @@ std::vector<Scheduler::Info> Scheduler::running() const {
 
 void Scheduler::invoke(Behaviour& owner, std::string_view handler, double delay,
                        double interval) {
+    if (owner.object().destroyed()) return;  // a destroyed owner is absent: nothing to call
     if (!owner.type().handler(handler)) {
         Log::error("invoke: " + owner.typeName() + " has no handler '" + std::string(handler) +
                        "'",
@@ -189,6 +190,12 @@ void Scheduler::runDueInvokes() {
         if (d.cancelled || clock_.frameCount() <= d.scheduledFrame || clock_.gameTicks() < d.due)
             continue;
         Behaviour* owner = d.owner;
+        // Destroyed earlier in this frame: it counts as absent, though its memory lasts until
+        // the frame ends.
+        if (owner->object().destroyed()) {
+            d.cancelled = true;
+            continue;
+        }
         const HandlerDesc* h = owner->type().handler(d.handler);
         std::string name = d.handler;
         if (d.interval > 0) {

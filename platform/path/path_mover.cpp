@@ -31,6 +31,11 @@ float PathMover::length() const {
     return sum;
 }
 
+float PathMover::loopLength() const {
+    int n = pointCount();
+    return n > 1 ? length() + (point(0) - point(n - 1)).length() : 0;
+}
+
 void PathMover::restart() {
     begun_ = false;
     finished_ = false;
@@ -71,8 +76,23 @@ void PathMover::update() {
         }
     }
     float step = std::max(0.0f, speed) * float(engine().clock().deltaTime());
-    // Walk the whole step, over as many corners as it reaches.
+    // Walk the whole step, over as many corners as it reaches. Once round a loop, whole laps
+    // are taken off at once; a loop with no length has nowhere to go. Either way the frame ends.
+    int corners = 0;
+    bool lapped = false;
     while (step > 0 && !finished_) {
+        if (loop && corners > n) {
+            // Measured on the route as walked (a parent's scale included).
+            float lap = (route_.front() - route_.back()).length();
+            for (size_t i = 1; i < route_.size(); ++i) lap += (route_[i] - route_[i - 1]).length();
+            if (lapped || !(lap > 1e-6f)) break;
+            float rest = std::fmod(step, lap);
+            travelled_ += step - rest;
+            step = rest;
+            lapped = true;
+            corners = 0;
+            if (!(step > 0)) break;
+        }
         if (next_ >= n) {
             if (loop && n > 1) {
                 next_ = 0;  // back to the first point, along the closing edge
@@ -90,6 +110,7 @@ void PathMover::update() {
             travelled_ += dist;
             step -= dist;
             ++next_;
+            ++corners;
             if (next_ < n) face(route_[size_t(next_)] - goal);
             else if (!loop) arrive();
         } else {

@@ -36,6 +36,7 @@ public:
     int pointCount() const { return int(points.size() / 3); }
     Vec3 point(int i) const;
     float length() const;  // along the polyline, first point to last
+    float loopLength() const;  // once round a loop: the polyline and the closing edge
     bool finished() const { return finished_; }
     float travelled() const { return travelled_; }  // along the path since the first point
     int nextPoint() const { return next_; }

@@ -1,11 +1,13 @@
 // PathMover: arrival time, stopping at the end, pausing while disabled, looping and facing.
+#include "platform/path/path_mover.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "platform/core/engine.h"
-#include "platform/path/path_mover.h"
+#include "tests/support/watchdog.h"
 
 namespace wf {
 namespace {
@@ -97,6 +99,43 @@ TEST(PathMover, LoopsBackToTheFirstPoint) {
     EXPECT_TRUE(nearlyEqual(o.position(), Vec3{0, 5, 0}, 1e-3f));
     for (int i = 0; i < 60; ++i) e.frame();
     EXPECT_TRUE(nearlyEqual(o.position(), Vec3{2, 5, 0}, 1e-3f));
+}
+
+// Bad scene data must never freeze a frame: a loop with no length, or one that the step would
+// go round billions of times.
+TEST(PathMover, ALoopWithNoLengthOrAHugeStepEndsTheFrame) {
+    const struct {
+        const char* name;
+        std::vector<float> points;
+        float speed;
+        Vec3 endsAt;
+    } cases[] = {
+        {"coincident", {1, 2, 3, 1, 2, 3, 1, 2, 3}, 2, {1, 2, 3}},
+        {"two coincident", {4, 0, 0, 4, 0, 0}, 1, {4, 0, 0}},
+        {"huge speed", {0, 0, 0, 1, 0, 0}, 3e38f, {0, 0, 0}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine e;
+        auto& o = e.createObject("Walker");
+        auto& m = o.add<PathMover>();
+        m.points = c.points;
+        m.speed = c.speed;
+        m.loop = true;
+        {
+            testing::Watchdog dog(std::string("a looping PathMover's frames (") + c.name + ")",
+                                  std::chrono::seconds(20));
+            for (int i = 0; i < 3; ++i) e.frame();
+        }
+        EXPECT_FALSE(m.finished());
+        EXPECT_TRUE(std::isfinite(o.position().x));
+        if (c.speed < 1e6f) {
+            EXPECT_TRUE(nearlyEqual(o.position(), c.endsAt, 1e-3f));
+        }
+        // On the loop, wherever the huge step left it.
+        EXPECT_GE(o.position().x, 0);
+        EXPECT_LE(o.position().x, 4.001f);
+    }
 }
 
 TEST(PathMover, CanStartFromWhereTheObjectStands) {
