@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "game/level/process_state.h"
+#include "game/menu/main_menu.h"
 #include "game/register.h"
 #include "platform/ads/ads_sdk.h"
 #include "platform/ads/consent_sdk.h"
@@ -27,6 +28,7 @@ GameApp::~GameApp() {
 bool GameApp::init(std::string& error) {
     registerGameComponents();
     resetProcessState();
+    if (options_.level >= 0) MainMenu::levelNo = options_.level;
 
     ContentSearch search = findContentDir(options_.contentDir);
     if (search.found.empty()) {

@@ -21,6 +21,7 @@ const char* usageText() {
            "  --content-dir DIR    load the game's content from DIR (also --content); by default\n"
            "                       it is found beside the binary, then in the XDG data folders\n"
            "  --scene NAME         start in this scene instead of the start-up scene\n"
+           "  --level N            the chosen level, 0..4, as the menu's level choice sets it\n"
            "  --clock ISO-TIME     start the local clock at this time (2026-12-23T08:00:00)\n"
            "  --seed N             seed the random numbers\n"
            "  --offline            the network is unreachable\n"
@@ -106,6 +107,14 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.quality = int(n);
+        } else if (a == "--level") {
+            if (!value(v)) return std::nullopt;
+            long long n;
+            if (!parseInt(v, n) || n < 0 || n > 4) {
+                error = "--level wants a level from 0 to 4, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.level = int(n);
         } else if (a == "--seed" || a == "--frames") {
             if (!value(v)) return std::nullopt;
             long long n;

@@ -28,6 +28,7 @@ struct Options {
     float renderScale = 1.0f;  // window: share of the window the 3D pass is drawn at
     bool inspector = false;    // window: the debug inspector is open from the start
     int quality = -1;          // the device's quality level before the first frame; -1 = leave it
+    int level = -1;            // the chosen level (0..4) as the menu would set it; -1 = leave it
 };
 
 // Parses argv; on a bad option returns nullopt and sets `error` to one line saying why.

@@ -11,8 +11,11 @@ void markLevelDone(PrefStore& prefs, int level) {
 }
 
 void payLevel(PrefStore& prefs) {
+    // One commit: a kill between the two never leaves the total paid without the level's cash.
+    auto batch = prefs.batch();
     prefs.setInt(keys::Total_Cash, money::add(prefs.getInt(keys::Total_Cash), kLevelPay));
     prefs.setInt(keys::LevelCash, kLevelPay);
+    batch.commit();
 }
 
 }  // namespace wf::route

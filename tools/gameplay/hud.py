@@ -58,6 +58,9 @@ def canvas():
         obj("MirrorLeft", rect(20, 20, 260, 140), image([0.1, 0.1, 0.1, 1]), active=False),
         obj("MirrorRight", rect(1000, 20, 260, 140), image([0.1, 0.1, 0.1, 1]), active=False),
     ]
+    # A fail leaves the loading panel up under the fail panel: draw the fail panel last, so its
+    # buttons can be tapped.
+    panels.append(panels.pop(2))
     captions = [obj("StartText%d" % i, rect(140, 560, 1000, 120), text(t, 26), active=False)
                 for i, t in enumerate(CAPTION_TEXT)]
     ui_buttons = driving_controls()

@@ -81,8 +81,8 @@ def local_point(yaw, dx, dz):
 # --- the route of each level, in order --------------------------------------------------------
 # (tag, share of the path's length). Stops are where the stop's volume begins.
 ROUTES = [
-    [("cps", .10), ("Pick", .22), ("cps", .34), ("pat", .41), ("gate", .47), ("Pick2", .70),
-     ("gate2", .78), ("cps", .84), ("Drop", .90), ("complete", .975)],
+    [("cps", .10), ("Pick", .22), ("cps", .34), ("pat", .41), ("gate", .47), ("Pick2", .68),
+     ("gate2", .74), ("cps", .79), ("Drop", .905), ("complete", .975)],
     [("cps", .14), ("Pick", .26), ("cps", .50), ("Drop", .72), ("cps", .84), ("complete", .965)],
     [("cps", .08), ("gate", .17), ("Pick", .30), ("cps", .45), ("Drop", .75), ("cps", .86),
      ("complete", .965)],
