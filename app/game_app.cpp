@@ -22,6 +22,7 @@ GameApp::~GameApp() {
     // Scenes go before the store they may still write to.
     engine_.reset();
     if (store_) store_->save();
+    store_.reset();  // before the lock goes
 }
 
 
@@ -40,16 +41,20 @@ bool GameApp::init(std::string& error) {
     std::filesystem::path dataDir = options_.dataDir.empty()
                                         ? PrefStore::defaultDataDir()
                                         : std::filesystem::path(options_.dataDir);
+    // One game per folder: a second copy with its own cache would undo the first one's saves.
+    lock_ = DataDirLock::acquire(dataDir, error);
+    if (!lock_) return false;
     store_ = PrefStore::open(dataDir / PrefStore::kFileName);
 
     engine_ = std::make_unique<Engine>(EngineOptions{content});
     engine_->setPrefs(store_.get());
     Device& device = engine_->device();
     if (!options_.clock.empty()) {
-        auto t = parseIsoLocal(options_.clock);
+        std::string why;
+        auto t = parseClockTime(options_.clock, why);
         if (!t) {
-            error =
-                "--clock wants a local time like 2026-12-23T08:00:00, not '" + options_.clock + "'";
+            error = "--clock wants a local time like 2026-12-23T08:00:00, not '" + options_.clock +
+                    "': " + why;
             return false;
         }
         device.setClock(*t);

@@ -8,6 +8,7 @@
 
 #include "app/options.h"
 #include "platform/core/engine.h"
+#include "platform/store/data_dir_lock.h"
 #include "platform/store/pref_store.h"
 
 namespace wf {
@@ -36,6 +37,7 @@ public:
 
 private:
     Options options_;
+    std::unique_ptr<DataDirLock> lock_;  // held as long as the store may write
     std::unique_ptr<PrefStore> store_;
     std::unique_ptr<Engine> engine_;
     double longestMs_ = 0;

@@ -166,6 +166,7 @@ int main(int argc, char** argv) {
     GameApp app(*options);
     if (!app.init(error)) {
         std::fprintf(stderr, "wayfare: %s\n", error.c_str());
+        if (!options->headless) Window::showStartError(error);
         return 2;
     }
     if (options->quality >= 0) app.engine().device().setQualityLevel(options->quality);

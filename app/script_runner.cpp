@@ -434,15 +434,18 @@ void ScriptRunner::addBuiltins() {
     addCommand("clock", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         Device& d = r.engine().device();
         if (l.args[1] == "set") {
-            auto t = parseIsoLocal(l.args[2]);
-            if (!t) return "wants a local time like 2026-12-23T08:00:00";
+            std::string why;
+            auto t = parseClockTime(l.args[2], why);
+            if (!t) return "wants a local time like 2026-12-23T08:00:00 (" + why + ")";
             d.setClock(*t);
             return "";
         }
         if (l.args[1] == "advance") {
             double h;
             if (!toDouble(l.args[2], h)) return "wants hours";
-            d.advanceClock(h * 3600.0);
+            if (!d.advanceClock(h * 3600.0))
+                return "would take the clock outside " + std::to_string(kClockFirstYear) + " to " +
+                       std::to_string(kClockLastYear);
             return "";
         }
         return "wants 'set ISO-TIME' or 'advance HOURS'";

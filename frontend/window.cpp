@@ -164,6 +164,13 @@ Window::~Window() {
     impl_.reset();
 }
 
+bool Window::showStartError(const std::string& text) {
+    if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return false;
+    const char* driver = SDL_getenv("SDL_VIDEODRIVER");
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) return false;
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Wayfare", text.c_str(), nullptr) == 0;
+}
+
 namespace {
 // A missing icon is not worth stopping for: one line, and the desktop's default icon shows.
 void setWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
@@ -180,6 +187,26 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
     }
     stbi_image_free(px);
 }
+
+// While progress cannot be saved, the player sees it on every screen, not only in a log.
+void drawStoreNotice(Engine& engine, int width, int height) {
+    const std::string notice = engine.prefs().notice();
+    if (notice.empty()) return;
+    // Bottom centre: the menus keep their balance and profile at the top.
+    ImGui::SetNextWindowPos(ImVec2(float(width) * 0.5f, float(height) - 8.0f), ImGuiCond_Always,
+                            ImVec2(0.5f, 1.0f));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.78f, 0.42f, 0.05f, 0.92f));
+    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));
+    ImGui::Begin("store notice", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
+                     ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing |
+                     ImGuiWindowFlags_NoSavedSettings);
+    ImGui::SetWindowFontScale(0.6f);
+    ImGui::TextUnformatted(notice.c_str());
+    ImGui::End();
+    ImGui::PopStyleColor(2);
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simStep,
@@ -492,6 +519,7 @@ void Window::draw() {
     ImGui::NewFrame();
     m.ui->draw(*m.engine, w_, h_);
     drawAdOverlay(*m.engine, w_, h_);
+    drawStoreNotice(*m.engine, w_, h_);
     if (m.overlay) {
         ImGui::SetNextWindowPos(ImVec2(8, 8));
         ImGui::SetNextWindowBgAlpha(0.6f);

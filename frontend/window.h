@@ -35,6 +35,9 @@ public:
     // (no display, no GL 3.3) when it cannot.
     static std::unique_ptr<Window> open(Engine& engine, std::function<void()> simStep,
                                         const WindowOptions& options, std::string& error);
+    // A message box for a game that cannot start (the player may not see a terminal). Returns
+    // false, without waiting, where no display can show one.
+    static bool showStartError(const std::string& text);
     ~Window();
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;

@@ -17,13 +17,6 @@ long long toMs(LocalTime t) {
     return std::chrono::time_point_cast<std::chrono::milliseconds>(t).time_since_epoch().count();
 }
 
-// The clock's time points span only a few centuries around 1970: a year outside this range is
-// refused before it could overflow the conversion.
-bool yearInRange(const std::string& text) {
-    int year = 0;
-    return std::sscanf(text.c_str(), "%4d-", &year) == 1 && year >= 1900 && year <= 2200;
-}
-
 }  // namespace
 
 Stamp read(PrefStore& prefs, LocalTime now) {
@@ -31,10 +24,11 @@ Stamp read(PrefStore& prefs, LocalTime now) {
     if (prefs.typeOf(keys::LastClaimTime) == PrefType::String) {
         std::string text = prefs.getString(keys::LastClaimTime);
         if (text == keys::kMinDateTime) return std::nullopt;
-        if (yearInRange(text)) {
-            if (auto t = parseIsoLocal(text)) return *t;
-        }
-        Log::warn("LastClaimTime '" + text + "' cannot be read back; counting from now");
+        // Years outside the clock's range are refused before any conversion could overflow.
+        std::string why;
+        if (auto t = parseClockTime(text, why)) return *t;
+        Log::warn("LastClaimTime '" + text + "' cannot be read back (" + why +
+                  "); counting from now");
     } else {
         Log::warn("LastClaimTime is not a text; counting from now");
     }

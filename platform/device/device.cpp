@@ -32,6 +32,12 @@ int readMemoryMB() {
 }  // namespace
 
 std::optional<LocalTime> parseIsoLocal(std::string_view text) {
+    std::string why;
+    return parseClockTime(text, why);
+}
+
+std::optional<LocalTime> parseClockTime(std::string_view text, std::string& why) {
+    why = "not a local time like 2026-12-23T08:00:00";
     int y, mo, d, h = 0, mi = 0, s = 0;
     std::string buf(text);
     char sep = 0;
@@ -48,6 +54,12 @@ std::optional<LocalTime> parseIsoLocal(std::string_view text) {
     }
     if (!rest.empty()) return std::nullopt;
     if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) return std::nullopt;
+    // Checked before any conversion: a year far out overflows the clock's time points.
+    if (y < kClockFirstYear || y > kClockLastYear) {
+        why = "the year " + std::to_string(y) + " is outside the clock's range (" +
+              std::to_string(kClockFirstYear) + " to " + std::to_string(kClockLastYear) + ")";
+        return std::nullopt;
+    }
     std::tm tm{};
     tm.tm_year = y - 1900;
     tm.tm_mon = mo - 1;
@@ -59,7 +71,17 @@ std::optional<LocalTime> parseIsoLocal(std::string_view text) {
     std::time_t t = std::mktime(&tm);
     if (t == std::time_t(-1) && !(y == 1969 && mo == 12 && d == 31)) return std::nullopt;
     if (tm.tm_mday != d) return std::nullopt;  // 31 February and the like
+    why.clear();
     return std::chrono::system_clock::from_time_t(t);
+}
+
+bool inClockRange(LocalTime t) {
+    // By the local calendar, as the texts count years.
+    std::time_t tt = std::chrono::system_clock::to_time_t(t);
+    std::tm tm{};
+    if (!localtime_r(&tt, &tm)) return false;
+    const long year = long(tm.tm_year) + 1900;
+    return year >= kClockFirstYear && year <= kClockLastYear;
 }
 
 std::string formatIsoLocal(LocalTime t) {
@@ -85,9 +107,19 @@ void Device::setClock(LocalTime t) {
     sinceSet_ = 0;
 }
 
-void Device::advanceClock(double seconds) {
+bool Device::advanceClock(double seconds) {
+    // About 230 years either way is already outside the range; larger values must not reach the
+    // millisecond conversion in now().
+    constexpr double kSpan = 240.0 * 366 * 86400;
+    if (!std::isfinite(seconds) || std::abs(seconds) > kSpan) return false;
+    const bool wasSet = clockSet_;
+    const LocalTime base = base_;
+    const double since = sinceSet_;
     if (!clockSet_) setClock(std::chrono::system_clock::now());
     sinceSet_ += seconds;
+    if (inClockRange(now())) return true;
+    clockSet_ = wasSet, base_ = base, sinceSet_ = since;
+    return false;
 }
 
 void Device::tickFrame(double realSeconds) {

@@ -14,9 +14,18 @@ namespace wf {
 
 using LocalTime = std::chrono::system_clock::time_point;
 
+// The years the clock takes: every time inside converts to and from the clock's time points and
+// text without overflow (those end near 1678 and 2262), with room on both sides.
+constexpr int kClockFirstYear = 1970;
+constexpr int kClockLastYear = 2200;
+
 // Parses "2026-12-23T08:00:00" (optionally with fractional seconds or a space for the 'T');
-// the text is local time, like the game's stored stamps. nullopt when it is not such a text.
+// the text is local time, like the game's stored stamps. nullopt when it is not such a text or
+// its year is outside kClockFirstYear..kClockLastYear.
 std::optional<LocalTime> parseIsoLocal(std::string_view text);
+// The same, with `why` saying in words what is wrong when it returns nullopt.
+std::optional<LocalTime> parseClockTime(std::string_view text, std::string& why);
+bool inClockRange(LocalTime t);
 std::string formatIsoLocal(LocalTime t);  // "2026-12-23T08:00:00"
 
 class Device {
@@ -26,7 +35,8 @@ public:
     // --- local clock: the system clock, or a set time that then runs with frame time ---
     LocalTime now() const;
     void setClock(LocalTime t);  // from here on now() = t + frame time since
-    void advanceClock(double seconds);
+    // False, changing nothing, when the clock would leave the years it takes.
+    bool advanceClock(double seconds);
     void tickFrame(double realSeconds);  // the engine calls this once per frame
     bool clockIsSet() const { return clockSet_; }
 

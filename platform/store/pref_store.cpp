@@ -452,8 +452,16 @@ std::string PrefStore::notice() const {
     if (s.view) return "";
     if (s.db && !s.pending) return "";
     if (!s.db && !s.reconnectable && s.stopReason.empty()) return "";  // in memory on purpose
+    // The player gets the gist; the log line holds the file and the system's words.
     std::string why = s.stopReason.empty() ? lastError_ : s.stopReason;
-    return "Progress is not being saved" + (why.empty() ? std::string() : " (" + why + ")");
+    auto says = [&](const char* text) { return why.find(text) != std::string::npos; };
+    const char* gist = says("No space left") || says("disk is full") || says("too large")
+                           ? "the disk is full"
+                       : says("Read-only") || says("read-only") || says("readonly") ||
+                               says("Permission denied") || says("not writable")
+                           ? "the save folder is read-only"
+                           : "the save file cannot be written";
+    return std::string("Progress is not being saved: ") + gist;
 }
 
 void PrefStore::maintain() {

@@ -93,8 +93,9 @@ class PrefStore {
     bool persistent() const { return !path().empty(); }
     const std::string& lastError() const { return lastError_; }
 
-    // "" while every write reaches the file; otherwise one line for the player saying that
-    // progress is not being saved, and why. Stores made in memory on purpose never say it.
+    // "" while every write reaches the file; otherwise one short line for the player saying
+    // that progress is not being saved, and why in plain words ("Progress is not being saved:
+    // the disk is full"). Stores made in memory on purpose never say it.
     std::string notice() const;
     // Once a frame: a store that stopped saving tries its file again every couple of seconds.
     void maintain();

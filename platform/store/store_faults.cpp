@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -269,6 +270,10 @@ const char* vfsName() {
         gVfs.xGetLastError = xGetLastError;
         gVfs.xCurrentTimeInt64 = xCurrentTimeInt64;
         sqlite3_vfs_register(&gVfs, 0);
+        if (const char* fault = std::getenv(kEnvironmentSwitch)) {
+            if (std::strcmp(fault, "read-only-folder") == 0) setPlace(Place::ReadOnlyFolder);
+            if (std::strcmp(fault, "full-disk") == 0) setPlace(Place::FullDisk);
+        }
     });
     return kVfsName;
 }

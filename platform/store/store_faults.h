@@ -26,7 +26,10 @@ long writesSeen();     // writes that reached a file since the last reset
 long writesRefused();  // writes failed or dropped by a fault since the last reset
 void reset();       // everything fine again, counters at 0
 
-// The name of the SQLite VFS the store opens its files through (registered on first use).
+// The name of the SQLite VFS the store opens its files through (registered on first use). On
+// first use it also reads WF_STORE_FAULT ("read-only-folder" or "full-disk"), so tests of the
+// whole binary can start a game on an unwritable folder whoever runs them.
 const char* vfsName();
+constexpr const char* kEnvironmentSwitch = "WF_STORE_FAULT";
 
 }  // namespace wf::storefaults

@@ -31,6 +31,10 @@ TEST(Binary, OptionsAndExitCodes) {
         {{"--version"}, 0, "wayfare " WF_VERSION_TEXT, ""},
         {{"--headless", "--content", "/nonexistent", "--frames", "1"}, 2, "", "looked in /nonexistent;"},
         {{"--headless", "--content-dir", "/nonexistent", "--frames", "1"}, 2, "", "looked in /nonexistent;"},
+        {{"--headless", "--clock", "2300-01-01T00:00:00", "--frames", "1"}, 2, "",
+         "the year 2300 is outside the clock's range (1970 to 2200)"},
+        {{"--headless", "--clock", "1600-01-01T00:00:00", "--frames", "1"}, 2, "",
+         "the year 1600 is outside the clock's range"},
         {{"--headless", "--scene", "Nowhere", "--frames", "1"}, 2, "", "scene 'Nowhere' is not in the scene list"},
     };
     TempDir data;

@@ -129,6 +129,15 @@ TEST_F(ScriptRunnerTest, AFailingLineIsNamedWithItsReason) {
         {"click /Root/Bare", "/Root/Bare has no RectTransform: it is not on the screen"},
         {"expect text /Root/Label \"Goodbye\"", "the text is \"Hello\""},
         {"screenshot x.png", "'screenshot' is not available"},
+        // The clock takes 1970 to 2200 only; beyond, its time points would overflow.
+        {"clock set 2300-01-01T00:00:00",
+         "t.wfs:1: clock set 2300-01-01T00:00:00: wants a local time like 2026-12-23T08:00:00 "
+         "(the year 2300 is outside the clock's range (1970 to 2200))"},
+        {"clock set 1600-06-01T00:00:00", "the year 1600 is outside the clock's range"},
+        {"clock set 2200-12-31T00:00:00\nclock advance 48", "t.wfs:2: clock advance 48: would take the "
+                                                         "clock outside 1970 to 2200"},
+        {"clock advance 1e300", "would take the clock outside 1970 to 2200"},
+        {"clock set 1970-01-02T00:00:00\nclock advance -100", "would take the clock outside"},
     };
     for (auto& c : cases) {
         SetUp();
