@@ -212,6 +212,19 @@ void UiLayer::draw(Engine& engine, int width, int height) {
                     }
                     dl->PopTextureID();
                 }
+            } else if (float turn = o.localRotation().toEuler().z; std::abs(turn) > 0.01f) {
+                // A turned image (a needle on its dial) turns about its middle, counter-clockwise
+                // for positive angles as on a y-up canvas.
+                float rad = turn * float(M_PI) / 180, cs = std::cos(rad), sn = std::sin(rad);
+                ImVec2 mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+                auto at = [&](float dx, float dy) {
+                    return ImVec2(mid.x + dx * cs + dy * sn, mid.y - dx * sn + dy * cs);
+                };
+                float hw = r.w / 2, hh = r.h / 2;
+                ImVec2 p0 = at(-hw, -hh), p1 = at(hw, -hh), p2 = at(hw, hh), p3 = at(-hw, hh);
+                if (id) dl->AddImageQuad(id, p0, p1, p2, p3, ImVec2(0, 0), ImVec2(1, 0),
+                                         ImVec2(1, 1), ImVec2(0, 1), c);
+                else dl->AddQuadFilled(p0, p1, p2, p3, c);
             } else if (id) {
                 dl->AddImage(id, a, b, ImVec2(0, 0), ImVec2(1, 1), c);
             } else {

@@ -487,6 +487,10 @@ void Window::handleEvents() {
         p.leftShoulder = bt(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
         p.rightShoulder = bt(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
         p.start = bt(SDL_CONTROLLER_BUTTON_START);
+        p.back = bt(SDL_CONTROLLER_BUTTON_BACK);
+        p.guide = bt(SDL_CONTROLLER_BUTTON_GUIDE);
+        p.leftStick = bt(SDL_CONTROLLER_BUTTON_LEFTSTICK);
+        p.rightStick = bt(SDL_CONTROLLER_BUTTON_RIGHTSTICK);
         p.dpadUp = bt(SDL_CONTROLLER_BUTTON_DPAD_UP);
         p.dpadDown = bt(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
         p.dpadLeft = bt(SDL_CONTROLLER_BUTTON_DPAD_LEFT);

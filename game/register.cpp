@@ -5,6 +5,11 @@
 #include "game/ads/google_mobile_ads_consent_controller.h"
 #include "game/ads/loading_ads.h"
 #include "game/ads/loading_ads2.h"
+#include "game/cockpit/dashboard_keys.h"
+#include "game/cockpit/fuel_guage.h"
+#include "game/cockpit/music_list.h"
+#include "game/cockpit/needle_controller.h"
+#include "game/cockpit/needle_rotation.h"
 #include "game/level/game_play.h"
 #include "game/level/loading.h"
 #include "game/level/playermanager.h"
@@ -68,6 +73,11 @@ void registerGameComponents() {
     registerComponent<Player>();
     registerComponent<GameManagerScore>();
     registerComponent<PlayerN>();
+    registerComponent<fuelGuage>();
+    registerComponent<NeedleController>();
+    registerComponent<NeedleRotation>();
+    registerComponent<MusicList>();
+    registerComponent<DashboardKeys>();
 }
 
 }  // namespace wf

@@ -8,6 +8,10 @@
 #include "platform/core/describe.h"
 #include "platform/core/table.h"
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace wf {
 
 class gamePlay : public Behaviour {
@@ -59,17 +63,50 @@ public:
 
     // --- cockpit: dashboard toggles and indicators (game/cockpit/) ---
     // Declared in describeCockpit (game/cockpit/game_play_dashboard.cpp).
+    // Press counters, one per button: 0 when the level opens, 1 after a state-1 press.
+    int restartI = 0, engI = 0, camI = 0, driveI = 0, revI = 0, contI = 0, hlIndex = 0,
+        muIndex = 0, hornIndex = 0, wiperIndex = 0, infoIndex = 0, acI = 0, smIndex = 0,
+        mdIndex = 0, radioI = 0, seatI = 0, dblI = 0, lindI = 0, RindI = 0, handI = 0, raceI = 0,
+        braI = 0, ligI = 0, micI = 0;
+    // Icon pairs (sprite content paths): element 0 the off icon, element 1 the on icon.
+    using SpritePair = std::vector<std::string>;
+    SpritePair restartS, engS, camS, driveS, revS, hlSprite, muSprite, hornSprite, wiperimage,
+        infoSprite, acS, smSprite, mdragS, radioS, seatS, dblS, lindS, RindS, handS, raceS, braS,
+        ligS, micS;
+    Table<SceneObject> TransperentUi;  // the dashboard buttons, see the indexes below
+    Ref<SceneObject> wiperBtn;
+    // Per-bus effects, by VehicleSelection._index in the order of players.
+    Table<SceneObject> hlights, wiper, sideMirrors, playerLights, dblIndicators;
+    Table<SceneObject> driverViews;  // the driver's-seat camera of each bus (camera button)
+    // Fuel (fuelGuage): the low-fuel message and the bus the empty tank brakes.
+    Ref<SceneObject> lowFuelMSG;
+    Ref<SceneObject> mainPlayer;
+    // Declared for the scene's sake; nothing reads or writes them.
+    int state = 0, weaI = 0, pauseI = 0, doorI = 0, LeftI = 0, rightI = 0;
+    SpritePair uiSprite, weatherS, pauseS, doorS, leftS, rightS;
+    Ref<SceneObject> Left, Right, Lefton, Righton, steering, Musicbg, rccUiBtns;
+    Table<SceneObject> brakeLights;
+
+    // TransperentUi indexes.
+    static constexpr int kRestartIcon = 0, kEngineIcon = 1, kCameraIcon = 3, kDriveIcon = 5,
+                         kReverseIcon = 6, kHeadlightIcon = 8, kMusicIcon = 9, kHazardIcon = 10,
+                         kHornIcon = 11, kInfoIcon = 13, kAcIcon = 14, kMirrorIcon = 15,
+                         kPanelSwitchIcon = 16, kRadioIcon = 17, kSeatIcon = 20,
+                         kLeftIcon = 24, kRightIcon = 25, kRaceIcon = 26, kBrakeIcon = 27,
+                         kHandbrakeIcon = 28, kLightsIcon = 30, kMicIcon = 31;
 
     // --- weather (users in game/world/), declared in describeWorld ---
     Ref<SceneObject> directionlight;  // the scene's sun, switched by the weathers
 
     // Panel indexes.
     static constexpr int kEngineStartPanel = 0, kPausePanel = 1, kFailPanel = 2,
-                         kCompletePanel = 3, kInfoPanel = 4, kLoadingPanel = 7, kInfoCompanion = 8, kFinishPanel = 9;
+                         kCompletePanel = 3, kInfoPanel = 4, kSwitchPanel = 5, kRadioPanel = 6,
+                         kLoadingPanel = 7, kInfoCompanion = 8, kFinishPanel = 9,
+                         kMirrorLeftPanel = 10, kMirrorRightPanel = 11;
     static constexpr int kStopCamera = 2;  // LevelCams entry of the stop view
     // Sound indexes.
-    static constexpr int kLevelMusic = 0, kRouteSound = 3, kCheckpointSound = 13,
-                         kFinishMusic = 17, kDoorSound = 18;
+    static constexpr int kLevelMusic = 0, kHorn = 1, kAirCon = 2, kRouteSound = 3, kBrakeSound = 4,
+                         kMicSound = 5, kCheckpointSound = 13, kFinishMusic = 17, kDoorSound = 18;
 
     // --- handlers ---
     void rccCamComponets();
@@ -86,6 +123,32 @@ public:
     void skippi();
     void Skip();
 
+    // --- dashboard (game/cockpit/) ---
+    void restartBtnT();
+    void engBtnT();
+    void camBtn();
+    void driveBtn();
+    void revBtn();
+    void contBtn();
+    void headlights();
+    void musicbtn();
+    void hornBtn();
+    void wiperOn();
+    void infobtn();
+    void acBtn();
+    void smirrorBtn();
+    void mdragBtn();
+    void radioBtn();
+    void seatBtn();
+    void dblIndBtn();
+    void lindBtn();
+    void RindBtn();
+    void handbrakeBtn();
+    void raceBtn();
+    void brakeBtn();
+    void PlightBtn();
+    void MicBtn();
+
     // --- sequences ---
     Sequence Level1();
     Sequence Level2();
@@ -97,6 +160,7 @@ public:
     Sequence Restartgame();
     Sequence Returnhome();
     Sequence Next();
+    Sequence horn();  // the horn icon goes back to off 1 s after a press
 
     void start() override;  // the scene's first frame
 
@@ -113,6 +177,15 @@ private:
     Sequence oneShotIntro(double lead, int text, int voice, double hold, int camera, double fadeIn,
                           double fadeOut);
     void setBusDrag(float drag);
+
+    // The dashboard's toggle step: counts the press, then runs the actions of the state it
+    // gives (1 or 0) inside the catch-all block every dashboard button has. A failure skips the
+    // rest of that press and leaves one log line naming the button.
+    void toggle(const char* handler, int& counter, const std::function<void(bool on)>& actions);
+    void icon(int button, const SpritePair& pair, int which, const char* pairName);
+    void iconOn(SceneObject& button, const SpritePair& pair, int which, const char* pairName);
+    SceneObject& bus(Table<SceneObject>& perBus);  // this table's entry for the driven bus
+    SceneObject& lamp(int side);                   // 0 left, 1 right of the driven bus
 };
 
 }  // namespace wf

@@ -36,6 +36,10 @@ void GamepadFeed::apply(Input& input, const std::vector<GamepadState>& pads) {
         now["indicatorLeft"] = now["indicatorLeft"] || p.leftShoulder;
         now["indicatorRight"] = now["indicatorRight"] || p.rightShoulder;
         now["pause"] = now["pause"] || p.start;
+        now["gear"] = now["gear"] || p.back;
+        now["hazard"] = now["hazard"] || p.leftStick;
+        now["camera"] = now["camera"] || p.rightStick;
+        now["wipers"] = now["wipers"] || p.guide;
     }
     input.setAxisFrom(kSource, "steer", steer);
     input.setAxisFrom(kSource, "throttle", throttle);

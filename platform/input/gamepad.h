@@ -3,7 +3,9 @@
 // same on every machine and can be checked without one.
 //
 // Left stick steers, the right trigger is the throttle and the left one the brake; A is the
-// handbrake, B the horn, X the engine, Y the lights, the shoulders the indicators, Start pauses.
+// handbrake, B the horn, X the engine, Y the lights, the shoulders the indicators, Start pauses,
+// Back changes gear, the left stick's click the hazard lights, the right stick's click the
+// camera, Guide the wipers.
 #pragma once
 
 #include <map>
@@ -19,6 +21,7 @@ struct GamepadState {
     float triggerLeft = 0, triggerRight = 0; // 0..1
     bool a = false, b = false, x = false, y = false;
     bool leftShoulder = false, rightShoulder = false, start = false;
+    bool back = false, guide = false, leftStick = false, rightStick = false;
     bool dpadUp = false, dpadDown = false, dpadLeft = false, dpadRight = false;
 };
 

@@ -2,7 +2,7 @@
 // touch controls, scripts) and that the game reads, so driving code never sees a device.
 //
 // Axes used by the bus: throttle 0..1, brake 0..1, steer -1..1. Buttons: handbrake, horn,
-// pause, indicatorLeft, indicatorRight, lights, engine.
+// pause, indicatorLeft, indicatorRight, hazard, lights, engine, camera, wipers, gear.
 //
 // An axis reads as the sum of its sources, clamped to -1..1: the value set with setAxis (the
 // window rewrites it from the keyboard every frame), named extra sources (setAxisFrom), and the

@@ -19,7 +19,8 @@ constexpr Default kDefaults[] = {
     {"throttle", "Up,W"},      {"brake", "Down,S"},         {"steerLeft", "Left,A"},
     {"steerRight", "Right,D"}, {"handbrake", "Space"},      {"horn", "H"},
     {"indicatorLeft", "I"},    {"indicatorRight", "O"},     {"lights", "L"},
-    {"engine", "E"},           {"pause", "Escape"},
+    {"engine", "E"},           {"pause", "Escape"},         {"hazard", "U"},
+    {"camera", "C"},           {"wipers", "V"},             {"gear", "R"},
 };
 
 std::string trim(std::string_view s) {

@@ -5,6 +5,27 @@
 
 namespace wf {
 
+namespace {
+template <class F>
+void tellListeners(SceneObject& o, F&& f) {
+    // Cached first: a listener may add or remove components.
+    std::vector<PointerEvents*> listeners;
+    for (auto& c : o.components())
+        if (auto* p = dynamic_cast<PointerEvents*>(c.get())) listeners.push_back(p);
+    for (PointerEvents* p : listeners) f(*p);
+}
+}  // namespace
+
+void Selectable::pointerDown() {
+    pressed_ = true;
+    tellListeners(object(), [](PointerEvents& p) { p.OnPointerDown(); });
+}
+
+void Selectable::pointerUp() {
+    pressed_ = false;
+    tellListeners(object(), [](PointerEvents& p) { p.OnPointerUp(); });
+}
+
 void RectTransform::canvasRect(float& x, float& y, float& w, float& h) const {
     x = position.x;
     y = position.y;

@@ -52,6 +52,15 @@ public:
     }
 };
 
+// Implemented by a component that wants the pointer events of the control on its own object
+// (a gauge that burns fuel while its pedal is held). Called after the control's own handling.
+class PointerEvents {
+public:
+    virtual ~PointerEvents() = default;
+    virtual void OnPointerDown() {}
+    virtual void OnPointerUp() {}
+};
+
 // A control that reacts to the pointer only while visible and interactable.
 class Selectable : public Behaviour {
 public:
@@ -63,8 +72,9 @@ public:
     bool canReact() const { return interactable && isActiveAndEnabled(); }
 
     // Pointer events, as the frontend or the script runner delivers them.
-    virtual void pointerDown() { pressed_ = true; }
-    virtual void pointerUp() { pressed_ = false; }
+    // Every PointerEvents component on the same object hears them too.
+    virtual void pointerDown();
+    virtual void pointerUp();
     bool pressed() const { return pressed_; }
 
 private:

@@ -49,6 +49,7 @@ void VehicleControls::describe(Describe<VehicleControls>& d) {
         .field("wheel", &VehicleControls::wheel)
         .field("touchGroup", &VehicleControls::touchGroup)
         .field("wheelGroup", &VehicleControls::wheelGroup)
+        .field("engineKey", &VehicleControls::engineKey)
         .handler("useTouchButtons", &VehicleControls::useTouchButtons)
         .handler("useSteeringWheel", &VehicleControls::useSteeringWheel);
 }
@@ -118,7 +119,7 @@ void VehicleControls::update() {
     v->setBrake(brakeAxis);
     v->setHandbrake(hand);
     v->setSteer(std::clamp(steer, -1.0f, 1.0f));
-    if (in.pressedThisFrame("engine")) {
+    if (engineKey && in.pressedThisFrame("engine")) {
         if (v->engineOn)
             v->stopEngine();
         else

@@ -61,6 +61,8 @@ class VehicleControls : public Behaviour {
     Ref<SteeringWheel> wheel;     // steering-wheel mode
     Ref<SceneObject> touchGroup;  // shown in touch-button mode (the arrows)
     Ref<SceneObject> wheelGroup;  // shown in steering-wheel mode (the wheel)
+    // The "engine" button switches the engine here; off where a dashboard button owns it.
+    bool engineKey = true;
 
     static void describe(Describe<VehicleControls>& d);
 

@@ -18,7 +18,9 @@ def bus(v):
         obj("FinishFlagRight", mesh("box", "#ffffff"), active=False, position=[1.4, 4, 4], scale=[0.1, 1, 1.4]),
         obj("Body", mesh("box", colour), position=[0, 1.6, 0], scale=[2.5, 2.8, 12]),
         obj("StopView", mesh("box", "#9fd3ff"), active=False, position=[0, 3.1, 5.8], scale=[2.2, 0.3, 0.2]),
-        obj("Windscreen", mesh("box", "#1d2733"), position=[0, 2.2, 6.01], scale=[2.3, 1.2, 0.05]),
+        # One-sided glass facing out, so the driver's-seat camera looks through it.
+        obj("Windscreen", mesh("plane", "#1d2733"), position=[0, 2.2, 6.02], rotation=[90, 0, 0],
+            scale=[2.3, 1, 1.2]),
     ]
     # The Vehicle places each wheel object on its ray every step (its x axis along the axle),
     # so the tyre shape below it lies on its side once, in its own frame.

@@ -7,6 +7,9 @@ own file:
   bus_components(v)       components on bus v
   canvas_objects()        objects under /Canvas, above the panels
   panel_components(name)  components on the panel of that name (under /Canvas/Panels)
+  ui_button_objects()     objects under /Canvas/UIButtons (shown while driving)
+  panel_children(name)    objects inside the panel of that name (e.g. "RadioPanel")
+  accelerator_components() components on the accelerator pedal
   scene_objects()         objects at the scene root
   controller_fields()     fields of the gamePlay component (dict)
   controller_components() components beside gamePlay on /GameController

@@ -11,6 +11,7 @@ CAPTION_TEXT = [CAPTIONS["voice_l0_a"], CAPTIONS["voice_l0_b"], CAPTIONS["voice_
 
 def panel(name, title, *controls, active=False, color=[0.05, 0.08, 0.14, 0.88], x=340, y=160, w=600, h=400):
     kids = [obj("Title", rect(0, 20, w, 50), text(title, 34))] + list(controls)
+    kids += extras.collect("panel_children", name)
     return obj(name, rect(x, y, w, h), image(color), comp("ActiveToggle"),
                *extras.collect("panel_components", name), children=kids, active=active)
 
@@ -41,8 +42,7 @@ def canvas():
                                                       "passengers at the stop and bring them to the "
                                                       "station.", 24)),
               button("Ok", 200, 300, 200, 60, "OK", GC + ":ok")),
-        panel("DashboardPanel", "", active=True, x=0, y=620, w=1280, h=100, color=[0, 0, 0, 0.35]),
-        panel("RadioPanel", "Radio", x=900, y=200, w=340, h=300),
+        panel("RadioPanel", "Radio", x=850, y=170, w=320, h=230),
         obj("LoadingPanel", rect(0, 0, 1280, 720), image([0.03, 0.04, 0.08, 1]),
             comp("LoadingBar", fill=P + "LoadingPanel/Bar/Fill", label=P + "LoadingPanel/Label",
                  leadSeconds=5, leadShare=0.9),
@@ -56,7 +56,7 @@ def canvas():
         panel("InfoCompanion", "", x=340, y=570, w=600, h=40, color=[0, 0, 0, 0.5]),
         panel("FinishPanel", "Finish!", color=[0.1, 0.3, 0.1, 0.85], y=80, h=160),
         obj("MirrorLeft", rect(20, 20, 260, 140), image([0.1, 0.1, 0.1, 1]), active=False),
-        obj("MirrorRight", rect(1000, 20, 260, 140), image([0.1, 0.1, 0.1, 1]), active=False),
+        obj("MirrorRight", rect(900, 20, 260, 140), image([0.1, 0.1, 0.1, 1]), active=False),
     ]
     # A fail leaves the loading panel up under the fail panel: draw the fail panel last, so its
     # buttons can be tapped.
@@ -80,9 +80,9 @@ def canvas():
     ] + extras.collect("canvas_objects"))
 
 
-def held_control(name, x, y, w, h, label, color):
+def held_control(name, x, y, w, h, label, color, *components):
     # Pressed and held with the pointer; no tap action, the VehicleControls read it.
-    return obj(name, rect(x, y, w, h), image(color), comp("Button"),
+    return obj(name, rect(x, y, w, h), image(color), comp("Button"), *components,
                children=[obj("Label", rect(0, 0, w, h), text(label, 24))])
 
 
@@ -93,10 +93,11 @@ def driving_controls():
                comp("VehicleControls", accelerate=U + "Accelerate", brake=U + "Brake",
                     handbrake=U + "Handbrake", left=U + "TouchSteer/Left",
                     right=U + "TouchSteer/Right", wheel=U + "WheelSteer/Wheel",
-                    touchGroup=U + "TouchSteer", wheelGroup=U + "WheelSteer"),
+                    touchGroup=U + "TouchSteer", wheelGroup=U + "WheelSteer", engineKey=False),
                children=[
                    button("Pause", 1180, 20, 80, 60, "II", GC + ":pauseBtn"),
-                   held_control("Accelerate", 1140, 410, 120, 200, "Drive", [0.2, 0.6, 0.3, 0.85]),
+                   held_control("Accelerate", 1140, 410, 120, 200, "Drive", [0.2, 0.6, 0.3, 0.85],
+                                *extras.collect("accelerator_components")),
                    held_control("Brake", 1010, 450, 115, 160, "Brake", [0.7, 0.2, 0.2, 0.85]),
                    held_control("Handbrake", 880, 530, 115, 80, "Handbrake", [0.35, 0.35, 0.4, 0.85]),
                    obj("TouchSteer", children=[
@@ -107,7 +108,7 @@ def driving_controls():
                        obj("Wheel", rect(30, 490, 320, 120), image([0.1, 0.1, 0.12, 0.6]),
                            comp("SteeringWheel", returnSpeed=2.5)),
                    ], active=False),
-               ], active=False)
+               ] + extras.collect("ui_button_objects"), active=False)
 
 
 def fix_panel_paths(c):

@@ -14,6 +14,9 @@ def controller():
                    "DashboardPanel", "RadioPanel", "LoadingPanel", "InfoCompanion", "FinishPanel"]
     panels = ["/Canvas/Panels/" + n for n in panel_names] + ["/Canvas/Panels/MirrorLeft",
                                                               "/Canvas/Panels/MirrorRight"]
+    # Panel 5, the one the dashboard's panel switch hides, is the instrument cluster, part of
+    # the driving controls.
+    panels[5] = "/Canvas/UIButtons/Dashboard/Cluster"
     return obj("GameController", comp(
         "gamePlay",
         Levels=["/Levels/Level%d" % (i + 1) for i in range(5)],
