@@ -117,10 +117,11 @@ int runWindow(GameApp& app, const Options& o) {
     if (wo.lockstep && !t.empty()) {
         double mean = t.mean();
         std::fprintf(stderr,
-                     "wayfare: %zu frames at %dx%d (3D at %.2f), mean %.2f ms = %.1f fps (%.2fx "
+                     "wayfare: %zu frames at %dx%d (3D at %.2f; %s), mean %.2f ms = %.1f fps (%.2fx "
                      "60 fps), p99 %.2f ms, longest %.1f ms, peak resident %ld MB\n",
                      t.count(), window->width(), window->height(), double(window->renderScale()),
-                     mean, 1000.0 / mean, 1000.0 / mean / 60.0, t.percentile(0.99), t.longest(),
+                     window->qualitySummary().c_str(), mean,
+                     1000.0 / mean, 1000.0 / mean / 60.0, t.percentile(0.99), t.longest(),
                      peakResidentMB());
     }
     return rc;

@@ -21,11 +21,13 @@ namespace wf {
 
 class Renderer;
 class RenderSettings;
+struct Model;
 
 namespace gl {
 
 constexpr int kShapeCount = 5;
 constexpr int kMaxParticles = 24000;
+constexpr int kMaxLamps = 8;  // lamps lighting one frame (the shader's arrays)
 
 struct Vertex {
     glm::vec3 pos, normal;
@@ -37,7 +39,8 @@ struct Instance {
 };
 
 struct WorldVertex {
-    glm::vec3 pos, normal, color;
+    glm::vec3 pos, normal;
+    glm::vec4 color;  // rgb, and gloss in a
 };
 
 struct Sky {
@@ -65,11 +68,7 @@ std::vector<Vertex> cylinderMesh(int sides = 14);
 std::vector<Vertex> roundMesh(float middle, int rings = 8, int sides = 12);
 std::vector<Vertex> planeMesh();
 
-// Shaders (gl_shaders.cpp).
-extern const char* const kInstancedVS;
-extern const char* const kMergedVS;
-extern const char* const kShadowVS;
-extern const char* const kShadowFS;
+// Shaders (gl_shaders.cpp; the lit ones in gl_materials.cpp, the depth ones in gl_shadows.cpp).
 extern const char* const kColorFS;
 extern const char* const kSkyVS;
 extern const char* const kWeatherVS;
@@ -77,6 +76,14 @@ extern const char* const kWeatherFS;
 extern const char* const kUpscaleVS;
 extern const char* const kUpscaleFS;
 GLuint program(const char* vs, const char* fs, std::string& error);
+// The forward shader: lit per pixel or per vertex; for instances or for merged patches.
+GLuint litProgram(bool perPixel, bool merged, std::string& error);
+GLuint uploadTexture(int w, int h, const unsigned char* rgba, bool repeat);
+
+// Instance attribute slots (see gl_materials.cpp): 3-6 the model matrix, 7 the colour.
+inline constexpr GLuint kInstanceSlot = 3;
+inline constexpr GLuint kColorSlot = 7;
+void instanceLayout(GLintptr offset);  // points slots 3-7 at the bound buffer from `offset`
 
 // Sky materials by name (gl_sky_particles.cpp); an unknown name reads as the day sky.
 Sky skyFor(const std::string& name);
@@ -87,7 +94,7 @@ using namespace gl;
 
 struct GlRenderer::Impl {
     void* context = nullptr;  // the GL context the objects below live in
-    GLuint instanced = 0, merged = 0, sky = 0, weather = 0;
+    GLuint sky = 0, weather = 0;
     GLuint weatherVao = 0, weatherVbo = 0;
     GLsizei weatherSeeds = 0;  // particles in the buffer (each two vertices)
     struct WeatherUniforms {
@@ -103,8 +110,21 @@ struct GlRenderer::Impl {
     std::string skyKey;
     GLuint fbo = 0, colorTex = 0, depthRb = 0;
     GLuint upscale = 0, upscaleVao = 0;
-    GLuint shadow = 0;
-    GLint uShadowViewProj = -1, uShadowSun = -1, uShadowGround = -1;
+    // The sun's shadow map (gl_shadows.cpp).
+    GLuint depth[2] = {};  // depth-only programs: instanced, merged
+    GLint uDepthViewProj[2] = {-1, -1};
+    GLuint shadowFbo = 0, shadowTex = 0, shadowIbo = 0;
+    int shadowSize = 0;
+    std::vector<Instance> shadowBatch[kShapeCount];
+    std::vector<std::vector<Instance>> primShadow;
+    std::vector<int> shadowPrims;
+    std::vector<Instance> shadowUpload;
+    struct ShadowRange {
+        int prim;
+        GLintptr offset;
+        GLsizei count;
+    };
+    std::vector<ShadowRange> shadowRanges;
     int fbW = 0, fbH = 0;
     std::vector<Instance> batch[kShapeCount];
     // Renderers not merged this frame, for every view to cull on its own.
@@ -125,11 +145,65 @@ struct GlRenderer::Impl {
     unsigned panelGeneration = 0;
     std::vector<std::pair<float, Instance>> sorted;
 
-    struct Uniforms {
-        GLint viewProj = -1, sunDir = -1, sunColor = -1, ambient = -1, eye = -1, fogDensity = -1,
-              fogColor = -1;
-    } uInstanced, uMerged;
+    // The lit programs: [per pixel][merged].
+    struct LitUniforms {
+        GLuint program = 0;
+        GLint viewProj = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
+              eye = -1, fogDensity = -1, fogMode = -1, fogStart = -1, fogEnd = -1, fogColor = -1,
+              gloss = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1,
+              matColor = -1, emissive = -1, tintMix = -1, shadowMat = -1, shadowOn = -1;
+    } lit[2][2];
+    GLuint whiteTex = 0;
     GLint uViewRotProj = -1;
+
+    // --- models (gl_models.cpp): each primitive uploaded once, drawn instanced ---
+    struct GpuPrim {
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei count = 0;
+        GLuint texture = 0;
+        glm::vec4 color{1};
+        glm::vec3 emissive{0};
+        float gloss = 0;
+        bool transparent = false, paint = false;
+    };
+    std::vector<GpuPrim> prims;
+    struct GpuModel {
+        std::vector<std::vector<int>> meshPrims;  // per mesh, into prims
+        std::vector<GLuint> textures;
+    };
+    std::unordered_map<const Model*, GpuModel> gpuModels;
+    // One model renderer's node-primitives in world space, kept while it does not move.
+    struct ModelDraw {
+        int prim = 0;
+        Instance inst;
+    };
+    struct ModelItem {
+        glm::mat4 objectMatrix{0};
+        bool animated = false;  // has bound nodes: posed every frame
+        std::vector<ModelDraw> draws;
+        glm::vec3 centre{0};
+        float radius = 0;
+        unsigned seen = 0;
+    };
+    std::unordered_map<const Renderer*, ModelItem> modelItems;
+    std::vector<const ModelItem*> modelList;       // this frame's, in list order
+    std::vector<std::vector<Instance>> primBatch;  // per prim, this view's visible instances
+    std::vector<int> primUsed;
+    std::vector<Instance> primUpload;
+    GLuint modelIbo = 0;
+    GLsizeiptr modelIboBytes = 0;
+
+    // --- light of this frame (gl_materials.cpp) ---
+    struct Lamp {
+        glm::vec4 pos, color, dir;
+    };
+    struct FrameLight {
+        glm::vec3 sunDir{0, -1, 0}, sunColor{0}, skyAmbient{0}, groundAmbient{0}, fogColor{0};
+        float fogDensity = 0, fogStart = 0, fogEnd = 300;
+        int fogMode = 2;  // as the shader counts: 0 linear, 1 exponential, 2 squared
+        std::vector<Lamp> lamps;
+        glm::mat4 shadowMat{1};
+    };
 
     // What each renderer looked like last frame, to tell fixed things from moving ones.
     struct Tracked {
@@ -162,6 +236,10 @@ struct GlRenderer::Impl {
 
     // gl_meshes.cpp
     void upload(int shape, std::vector<Vertex> mesh);
+    // gl_models.cpp
+    const GpuModel& gpuModel(const Model& m);
+    void poseModel(const Renderer& r, const glm::mat4& objectMatrix, ModelItem& item);
+    void releaseModels();
     static void worldLayout();
     static void release(Chunk& c);
     static void fill(Chunk& c, const std::vector<WorldVertex>& v);
@@ -173,11 +251,21 @@ struct GlRenderer::Impl {
     void buildSky(const Sky& sky, float rotationDeg);
     bool initWeather(std::string& error);
 
+    // gl_shadows.cpp
+    bool initShadowMap(std::string& error);
+    bool ensureShadowMap(int size);
+    void releaseShadowMap();
+
     // gl_panel_views.cpp
     static void release(PanelTarget& t);
     bool ensurePanelTarget(PanelTarget& t, int w, int h);
 
-    static Uniforms uniforms(GLuint p);  // gl_shaders.cpp
+    // gl_materials.cpp
+    static LitUniforms litUniforms(GLuint p);
+    static void setLight(const LitUniforms& u, const FrameLight& l, const glm::mat4& viewProj,
+                         glm::vec3 eye, bool shadowMap);
+    static void setMaterial(const LitUniforms& u, glm::vec4 color, glm::vec3 emissive, float gloss,
+                            float tintMix);
 };
 
 struct GlRenderer::View {
@@ -191,6 +279,9 @@ struct GlRenderer::Frame {
     RenderSettings* look = nullptr;
     Sky sky{};
     glm::vec3 fogColor{0};
+    Impl::FrameLight light;
+    bool perPixel = true;
+    bool shadowMap = false;  // the main view's shadow map is drawn and valid
 };
 
 }  // namespace wf

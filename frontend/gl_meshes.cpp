@@ -6,6 +6,7 @@
 
 #include "frontend/gl_internal.h"
 #include "platform/core/engine.h"
+#include "platform/render/render_world.h"
 #include "platform/render/renderer.h"
 
 namespace wf {
@@ -147,16 +148,7 @@ void GlRenderer::Impl::upload(int shape, std::vector<Vertex> mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
                           reinterpret_cast<void*>(sizeof(glm::vec3)));
     glBindBuffer(GL_ARRAY_BUFFER, ibo[shape]);
-    for (int col = 0; col < 4; ++col) {
-        glEnableVertexAttribArray(GLuint(2 + col));
-        glVertexAttribPointer(GLuint(2 + col), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                              reinterpret_cast<void*>(sizeof(glm::vec4) * size_t(col)));
-        glVertexAttribDivisor(GLuint(2 + col), 1);
-    }
-    glEnableVertexAttribArray(6);
-    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
-                          reinterpret_cast<void*>(sizeof(glm::mat4)));
-    glVertexAttribDivisor(6, 1);
+    instanceLayout(0);
     glBindVertexArray(0);
     vertexCount[shape] = GLsizei(mesh.size());
     meshes[shape] = std::move(mesh);
@@ -168,8 +160,8 @@ void GlRenderer::Impl::worldLayout() {
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
                           reinterpret_cast<void*>(sizeof(glm::vec3)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
+    glEnableVertexAttribArray(kColorSlot);
+    glVertexAttribPointer(kColorSlot, 4, GL_FLOAT, GL_FALSE, sizeof(WorldVertex),
                           reinterpret_cast<void*>(2 * sizeof(glm::vec3)));
 }
 
@@ -202,7 +194,7 @@ void GlRenderer::Impl::fill(Chunk& c, const std::vector<WorldVertex>& v) {
 void GlRenderer::Impl::emit(std::vector<WorldVertex>& out, const Tracked& t, bool split) const {
     glm::mat3 normalMat = glm::transpose(glm::inverse(glm::mat3(t.model)));
     const auto& mesh = meshes[t.kind];
-    glm::vec3 color(t.color);
+    glm::vec4 color = t.color;
     for (size_t i = 0; i + 2 < mesh.size(); i += 3) {
         WorldVertex tri[3];
         for (int k = 0; k < 3; ++k) {
@@ -273,21 +265,34 @@ void GlRenderer::collectRenderers(Engine& engine) {
     std::set<CellKey> dirty;
     bool wideDirty = false;
     m.moving.clear();
-    engine.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (auto& c : o.components()) {
-            auto* r = dynamic_cast<Renderer*>(c.get());
-            if (!r || !r->enabled()) continue;
+    m.modelList.clear();
+    // Only what is enabled in an active object is in the list: nothing else is visited.
+    for (Renderer* r : RenderWorld::of(engine).renderers()) {
+        {
+            const SceneObject& o = r->object();
             Quat q = o.rotation();
             glm::mat4 model = glm::translate(glm::mat4(1), toGlm(o.position()));
             model *= glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
             model = glm::scale(model, toGlm(o.lossyScale()));
             model = glm::translate(model, toGlm(r->offset));
+            if (r->modelData()) {
+                model = glm::scale(model, toGlm(r->size));
+                auto [mi, fresh] = m.modelItems.try_emplace(r);
+                Impl::ModelItem& item = mi->second;
+                if (fresh || item.animated ||
+                    std::memcmp(&item.objectMatrix, &model, sizeof model) != 0)
+                    m.poseModel(*r, model, item);
+                item.seen = m.generation;
+                m.modelList.push_back(&item);
+                continue;
+            }
             glm::vec3 shapeScale = toGlm(r->size);
             // The capsule mesh is two units tall so that size.y is its whole height.
             if (r->kind() == ShapeKind::Capsule) shapeScale.y *= 0.5f;
             model = glm::scale(model, shapeScale);
-            glm::vec4 color{r->color.r, r->color.g, r->color.b, 1};
+            // Slot 0's material when it has one; the alpha carries the gloss to the shader.
+            Color c = r->drawColor();
+            glm::vec4 color{c.r, c.g, c.b, std::clamp(r->drawGloss(), 0.0f, 1.0f)};
             int kind = int(r->kind());
             glm::vec3 centre = glm::vec3(model[3]);
             float radius = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(model[0])),
@@ -324,7 +329,13 @@ void GlRenderer::collectRenderers(Engine& engine) {
             t.seen = m.generation;
             if (!t.merged) m.moving.push_back({kind, {model, color}, centre, radius});
         }
-    });
+    }
+    for (auto it = m.modelItems.begin(); it != m.modelItems.end();) {
+        if (it->second.seen == m.generation)
+            ++it;
+        else
+            it = m.modelItems.erase(it);
+    }
     for (auto it = m.tracked.begin(); it != m.tracked.end();) {
         if (it->second.seen == m.generation) {
             ++it;

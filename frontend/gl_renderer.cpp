@@ -23,13 +23,23 @@
 namespace wf {
 
 RenderQuality RenderQuality::forLevel(int level, float defaultScale) {
-    // Lowest to highest; a level of -1 keeps the window's own scale and the middle reach.
-    static constexpr float kScale[] = {0.5f, 0.6f, 0.7f, 0.75f, 0.85f, 1.0f};
-    static constexpr float kReach[] = {160, 220, 280, 340, 450, 600};
-    static constexpr float kParticles[] = {0.25f, 0.4f, 0.55f, 0.7f, 0.85f, 1.0f};
-    if (level < 0) return {defaultScale, 340, 0.7f, false};
-    int i = std::min(level, int(std::size(kScale)) - 1);
-    return {kScale[i], kReach[i], kParticles[i], i >= 4};
+    // Lowest to highest. The 3D pass stays at full size: on software GL a smaller image
+    // stretched up costs more than it saves. Level -1 is the default level at the window's
+    // own scale.
+    struct Row {
+        float reach, particles;
+        bool perPixel;
+        int shadowMap;
+        float extent;
+    };
+    static constexpr Row kRows[] = {
+        {160, 0.25f, false, 0, 0},   {220, 0.4f, false, 0, 0},     {280, 0.55f, true, 0, 0},
+        {340, 0.7f, true, 1024, 40}, {450, 0.85f, true, 1536, 50}, {600, 1.0f, true, 2048, 60},
+    };
+    float scale = level < 0 ? defaultScale : 1.0f;
+    int i = std::clamp(level < 0 ? kDefaultLevel : level, 0, int(std::size(kRows)) - 1);
+    const Row& r = kRows[i];
+    return {scale, r.reach, r.particles, r.perPixel, r.shadowMap, r.extent};
 }
 
 GlRenderer::Impl::~Impl() {
@@ -38,12 +48,16 @@ GlRenderer::Impl::~Impl() {
     if (!WF_EXPECTS(context && SDL_GL_GetCurrentContext() == context,
                     "the renderer's GL objects released without their context current"))
         return;
-    glDeleteProgram(instanced);
-    glDeleteProgram(merged);
+    for (auto& row : lit)
+        for (auto& u : row) glDeleteProgram(u.program);
+    for (GLuint p : depth) glDeleteProgram(p);
+    glDeleteTextures(1, &whiteTex);
+    glDeleteBuffers(1, &shadowIbo);
+    releaseShadowMap();
+    releaseModels();
     glDeleteProgram(sky);
     glDeleteProgram(weather);
     glDeleteProgram(upscale);
-    glDeleteProgram(shadow);
     glDeleteVertexArrays(1, &upscaleVao);
     glDeleteVertexArrays(1, &weatherVao);
     glDeleteBuffers(1, &weatherVbo);
@@ -113,6 +127,17 @@ void GlRenderer::setDrawDistance(float metres) {
     drawDistance_ = std::isfinite(metres) ? std::max(metres, 10.0f) : 600.0f;
 }
 
+void GlRenderer::setQuality(const RenderQuality& q) {
+    setRenderScale(q.renderScale);
+    setDrawDistance(q.drawDistance);
+    setParticleShare(q.particles);
+    perPixel_ = q.perPixel;
+    shadowMapSize_ =
+        q.perPixel ? std::clamp(q.shadowMap, 0, 4096) : 0;  // only the per-pixel light reads it
+    shadowExtent_ =
+        std::clamp(std::isfinite(q.shadowExtent) ? q.shadowExtent : 40.0f, 5.0f, 200.0f);
+}
+
 void GlRenderer::setParticleShare(float share) {
     particleShare_ = std::isfinite(share) ? std::clamp(share, 0.0f, 1.0f) : 1.0f;
 }
@@ -120,10 +145,18 @@ void GlRenderer::setParticleShare(float share) {
 bool GlRenderer::init(std::string& error) {
     auto impl = std::make_unique<Impl>();
     impl->context = SDL_GL_GetCurrentContext();
-    impl->instanced = program(kInstancedVS, kColorFS, error);
-    if (!impl->instanced) return false;
-    impl->merged = program(kMergedVS, kColorFS, error);
-    if (!impl->merged) return false;
+    for (int pp = 0; pp < 2; ++pp)
+        for (int merged = 0; merged < 2; ++merged) {
+            GLuint p = litProgram(pp == 1, merged == 1, error);
+            if (!p) return false;
+            impl->lit[pp][merged] = Impl::litUniforms(p);
+        }
+    {
+        const unsigned char white[4] = {255, 255, 255, 255};
+        impl->whiteTex = uploadTexture(1, 1, white, true);
+    }
+    if (!impl->initShadowMap(error)) return false;
+    glGenBuffers(1, &impl->shadowIbo);
     impl->sky = program(kSkyVS, kColorFS, error);
     if (!impl->sky) return false;
     glGenVertexArrays(kShapeCount, impl->vao);
@@ -136,14 +169,7 @@ bool GlRenderer::init(std::string& error) {
     impl->upload(int(ShapeKind::Sphere), roundMesh(0));
     impl->upload(int(ShapeKind::Capsule), roundMesh(1));
     impl->upload(int(ShapeKind::Plane), planeMesh());
-    impl->uInstanced = Impl::uniforms(impl->instanced);
-    impl->uMerged = Impl::uniforms(impl->merged);
     impl->uViewRotProj = glGetUniformLocation(impl->sky, "uViewRotProj");
-    impl->shadow = program(kShadowVS, kShadowFS, error);
-    if (!impl->shadow) return false;
-    impl->uShadowViewProj = glGetUniformLocation(impl->shadow, "uViewProj");
-    impl->uShadowSun = glGetUniformLocation(impl->shadow, "uSunDir");
-    impl->uShadowGround = glGetUniformLocation(impl->shadow, "uGround");
     impl->upscale = program(kUpscaleVS, kUpscaleFS, error);
     if (!impl->upscale) return false;
     glUseProgram(impl->upscale);
@@ -189,9 +215,15 @@ void GlRenderer::render(Engine& engine, int width, int height) {
 
     Frame f;
     f.look = &RenderSettings::of(engine);
+    f.perPixel = perPixel_;
     prepareSky(f);
-
+    View main = viewThrough(Camera::active(engine), float(width) / float(height), drawDistance_);
+    prepareLight(engine, f, main.eye);
+    stats_.lamps = int(f.light.lamps.size());
+    // Panel views (mirrors, minimap) go without the shadow map: small, and they would need
+    // their own.
     drawPanelViews(engine, f, width, height);
+    if (shadowMapSize_ > 0 && f.perPixel) drawShadowMap(main, f, stats_);
 
     // --- the screen, through the active camera, into the scaled target ---
     int w = std::max(1, int(std::lround(float(width) * scale_)));
@@ -201,8 +233,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
         w = width;
         h = height;
     }
-    View main = viewThrough(Camera::active(engine), float(width) / float(height), drawDistance_);
-    drawView(main, f, scaled ? m.fbo : 0, w, h, stats_, shadows_);
+    drawView(main, f, scaled ? m.fbo : 0, w, h, stats_, f.shadowMap);
     drawWeather(engine, main);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -257,30 +288,22 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     glCullFace(GL_BACK);
     // Outward faces read clockwise once the left-handed view has mapped them to the screen.
     glFrontFace(GL_CW);
-    glClear(shadows ? GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT
-                    : GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the world leaves
+    glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the world leaves
 
-    const RenderSettings& look = *f.look;
-    glm::vec3 sunDir = glm::normalize(glm::vec3(-0.35f, -1.0f, 0.45f));
-    auto setShade = [&](const Impl::Uniforms& u) {
-        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
-        glUniform3fv(u.sunDir, 1, glm::value_ptr(sunDir));
-        glUniform3f(u.sunColor, 0.75f, 0.72f, 0.65f);
-        glUniform3f(u.ambient, look.ambient.r, look.ambient.g, look.ambient.b);
-        glUniform3fv(u.eye, 1, glm::value_ptr(eye));
-        glUniform1f(u.fogDensity, look.fog ? std::max(look.fogDensity, 0.0f) : 0.0f);
-        glUniform3fv(u.fogColor, 1, glm::value_ptr(f.fogColor));
-    };
+    const Impl::LitUniforms& inst = m.lit[f.perPixel ? 1 : 0][0];
+    const Impl::LitUniforms& merged = m.lit[f.perPixel ? 1 : 0][1];
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? m.shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m.whiteTex);
 
     // Moving things first: the bus in front of the chase camera hides the most.
-    glUseProgram(m.instanced);
-    setShade(m.uInstanced);
+    Impl::setLight(inst, f.light, v.viewProj, eye, shadows);
     for (int s = 0; s < kShapeCount; ++s) {
         auto& b = m.batch[s];
         if (b.empty()) continue;
         m.sorted.clear();
-        for (auto& inst : b)
-            m.sorted.push_back({glm::length(glm::vec3(inst.model[3]) - eye), inst});
+        for (auto& in : b) m.sorted.push_back({glm::length(glm::vec3(in.model[3]) - eye), in});
         std::sort(m.sorted.begin(), m.sorted.end(),
                   [](const auto& a, const auto& c) { return a.first < c.first; });
         for (size_t i = 0; i < b.size(); ++i) b[i] = m.sorted[i].second;
@@ -296,10 +319,12 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         stats.instancesDrawn += int(b.size());
         ++stats.drawCalls;
     }
+    drawModels(v, f, stats, false);
 
     // Fixed things by patch, near to far; the wide ones (road, ground) after what stands on them.
-    glUseProgram(m.merged);
-    setShade(m.uMerged);
+    Impl::setLight(merged, f.light, v.viewProj, eye, shadows);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, m.whiteTex);
     auto drawChunks = [&](const std::map<CellKey, Impl::Chunk>& set, bool countObjects) {
         m.visible.clear();
         for (auto& [k, c] : set) {
@@ -332,7 +357,18 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     };
     drawChunks(m.small, true);
     drawChunks(m.large, false);
-    if (shadows) drawShadows(v, sunDir, stats);
+
+    // Glass last, over what it shows, without hiding what is behind other glass.
+    Impl::setLight(inst, f.light, v.viewProj, eye, shadows);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawModels(v, f, stats, true);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
 
     drawSky(v, stats);
 }

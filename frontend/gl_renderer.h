@@ -1,5 +1,6 @@
-// GlRenderer: draws the 3D world of the live scene (Renderer shapes, lit by one sun, fogged,
-// under a sky gradient) through the active camera, at a fraction of the window size.
+// GlRenderer: draws the 3D world of the live scene (Renderer shapes and glTF models, lit by the
+// sun, the sky and at night a few lamps, shadowed and fogged, under a sky gradient) through the
+// active camera, and panel cameras into their panels' textures.
 #pragma once
 
 #include <glm/vec3.hpp>
@@ -29,16 +30,23 @@ struct RenderStats {
     int chunksCulled = 0;
     int mergedObjects = 0;   // renderers drawn from the merged patches
     int particlesDrawn = 0;  // rain drops or snow flakes
-    int shadowsDrawn = 0;
+    int shadowsDrawn = 0;    // casters drawn into the sun's shadow map
+    int lamps = 0;           // point and spot lights lighting the frame
 };
 
-// What a quality level (Device::qualityLevel, 0..5, -1 = default) asks of the 3D pass.
+// What a quality level (Device::qualityLevel, 0..5, -1 = default) asks of the 3D pass. Each
+// level down is cheaper: light per vertex instead of per pixel, no shadow map or a smaller one,
+// a shorter draw distance, fewer particles.
 struct RenderQuality {
     float renderScale = 1.0f;
     float drawDistance = 340;  // metres
     float particles = 0.7f;    // share of the weather's particles drawn
-    bool shadows = false;      // moving things cast a flattened shadow on the ground
+    bool perPixel = true;      // light and fog per pixel (gloss, lamps' pools of light)
+    int shadowMap = 1024;      // texels a side of the sun's shadow map; 0: no shadows
+    float shadowExtent = 45;   // metres from the middle of the shadowed square to its edge
     static RenderQuality forLevel(int level, float defaultScale);
+    // The level the game starts at before it knows better (the default quality).
+    static constexpr int kDefaultLevel = 3;
 };
 
 class GlRenderer {
@@ -60,8 +68,10 @@ class GlRenderer {
     void setDrawDistance(float metres);
     float drawDistance() const { return drawDistance_; }
     void setParticleShare(float share);
-    void setShadows(bool on) { shadows_ = on; }
-    bool shadows() const { return shadows_; }
+    void setQuality(const RenderQuality& q);
+    bool shadows() const { return shadowMapSize_ > 0; }
+    bool perPixel() const { return perPixel_; }
+    int shadowMapSize() const { return shadowMapSize_; }
 
     // Draws the world into the window's default framebuffer (window size in pixels), and the
     // views of panel cameras into textures (valid until the next render).
@@ -74,20 +84,29 @@ class GlRenderer {
     struct View;
     struct Frame;
     static View viewThrough(const Camera* cam, float aspect, float drawDistance);
-    void collectRenderers(Engine& engine);                                  // gl_meshes.cpp
-    void prepareSky(Frame& f);                                              // gl_sky_particles.cpp
-    void drawSky(const View& v, RenderStats& stats);                        // gl_sky_particles.cpp
-    void drawWeather(Engine& engine, const View& v);                        // gl_sky_particles.cpp
-    void drawShadows(const View& v, glm::vec3 sunDir, RenderStats& stats);  // gl_shadows.cpp
-    void drawPanelViews(Engine& engine, const Frame& f, int width,
-                        int height);  // gl_panel_views.cpp
     void drawView(const View& v, const Frame& f, unsigned fbo, int w, int h, RenderStats& stats,
                   bool shadows);
+    // gl_meshes.cpp: the render list into merged patches, moving shapes and posed models
+    void collectRenderers(Engine& engine);
+    // gl_materials.cpp: the sun, the ambient and this frame's lamps
+    void prepareLight(Engine& engine, Frame& f, glm::vec3 eye);
+    // gl_models.cpp
+    void drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent);
+    // gl_sky_particles.cpp
+    void prepareSky(Frame& f);
+    void drawSky(const View& v, RenderStats& stats);
+    void drawWeather(Engine& engine, const View& v);
+    // gl_shadows.cpp: the sun's shadow map around the eye
+    void drawShadowMap(const View& v, Frame& f, RenderStats& stats);
+    // gl_panel_views.cpp
+    void drawPanelViews(Engine& engine, const Frame& f, int width, int height);
     std::unique_ptr<Impl> impl_;
     float scale_ = 1;
     float drawDistance_ = 340;
     float particleShare_ = 0.7f;
-    bool shadows_ = false;
+    bool perPixel_ = true;
+    int shadowMapSize_ = 1024;
+    float shadowExtent_ = 45;
     RenderStats stats_;
     std::vector<PanelView> panels_;
 };

@@ -1,72 +1,9 @@
-// The renderer's GLSL programs: shapes lit per vertex and fogged, merged patches, flattened
-// shadows, the sky, weather and the upscale; built and linked at start.
+// The renderer's unlit GLSL programs: the sky, weather and the upscale, and
+// the compile and link of every program (the lit ones are in gl_materials.cpp).
 #include "frontend/gl_internal.h"
 
 namespace wf {
 namespace gl {
-
-// Light and fog, shared by the instanced and the merged vertex shaders.
-#define WF_SHADE_GLSL                                             \
-    "uniform mat4 uViewProj;\n"                                   \
-    "uniform vec3 uSunDir;\n"                                     \
-    "uniform vec3 uSunColor;\n"                                   \
-    "uniform vec3 uAmbient;\n"                                    \
-    "uniform vec3 uEye;\n"                                        \
-    "uniform float uFogDensity;\n"                                \
-    "uniform vec3 uFogColor;\n"                                   \
-    "out vec3 vColor;\n"                                          \
-    "vec3 shade(vec3 world, vec3 n, vec3 albedo) {\n"             \
-    "    float diffuse = max(dot(n, -uSunDir), 0.0);\n"           \
-    "    vec3 lit = albedo * (uAmbient + uSunColor * diffuse);\n" \
-    "    float d = length(world - uEye) * uFogDensity;\n"         \
-    "    return mix(uFogColor, lit, exp(-d * d));\n"              \
-    "}\n"
-
-const char* const kInstancedVS =
-    "#version 330 core\n"
-    "layout(location = 0) in vec3 aPos;\n"
-    "layout(location = 1) in vec3 aNormal;\n"
-    "layout(location = 2) in mat4 iModel;\n"
-    "layout(location = 6) in vec4 iColor;\n" WF_SHADE_GLSL
-    "void main() {\n"
-    "    vec4 world = iModel * vec4(aPos, 1.0);\n"
-    "    vec3 n = normalize(transpose(inverse(mat3(iModel))) * aNormal);\n"
-    "    vColor = shade(world.xyz, n, iColor.rgb);\n"
-    "    gl_Position = uViewProj * world;\n"
-    "}\n";
-
-const char* const kMergedVS =
-    "#version 330 core\n"
-    "layout(location = 0) in vec3 aPos;\n"
-    "layout(location = 1) in vec3 aNormal;\n"
-    "layout(location = 2) in vec3 aColor;\n" WF_SHADE_GLSL
-    "void main() {\n"
-    "    vColor = shade(aPos, aNormal, aColor);\n"
-    "    gl_Position = uViewProj * vec4(aPos, 1.0);\n"
-    "}\n";
-
-// Shadows of moving things: the shape squashed along the sun onto the ground plane, in one dark
-// see-through colour. Only faces turned to the sun keep their winding once flattened, so a
-// convex shape covers its shadow once; the stencil keeps overlapping shadows from adding up.
-const char* const kShadowVS =
-    "#version 330 core\n"
-    "layout(location = 0) in vec3 aPos;\n"
-    "layout(location = 2) in mat4 iModel;\n"
-    "uniform mat4 uViewProj;\n"
-    "uniform vec3 uSunDir;\n"
-    "uniform float uGround;\n"
-    "void main() {\n"
-    "    vec4 world = iModel * vec4(aPos, 1.0);\n"
-    "    float above = max(world.y - uGround, 0.0);\n"
-    "    world.xz += uSunDir.xz * (above / max(-uSunDir.y, 0.2));\n"
-    "    world.y = uGround;\n"
-    "    gl_Position = uViewProj * world;\n"
-    "}\n";
-
-const char* const kShadowFS = R"(#version 330 core
-out vec4 fragColor;
-void main() { fragColor = vec4(0.0, 0.0, 0.0, 0.45); }
-)";
 
 const char* const kColorFS = R"(#version 330 core
 in vec3 vColor;
@@ -78,7 +15,7 @@ void main() { fragColor = vec4(vColor, 1.0); }
 // pinned to the far plane so only pixels the world left uncovered pass the depth test.
 const char* const kSkyVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-layout(location = 2) in vec3 aColor;
+layout(location = 7) in vec3 aColor;
 uniform mat4 uViewRotProj;
 out vec3 vColor;
 void main() {
@@ -187,18 +124,19 @@ GLuint program(const char* vs, const char* fs, std::string& error) {
     return p;
 }
 
-}  // namespace gl
-
-GlRenderer::Impl::Uniforms GlRenderer::Impl::uniforms(GLuint p) {
-    Uniforms u;
-    u.viewProj = glGetUniformLocation(p, "uViewProj");
-    u.sunDir = glGetUniformLocation(p, "uSunDir");
-    u.sunColor = glGetUniformLocation(p, "uSunColor");
-    u.ambient = glGetUniformLocation(p, "uAmbient");
-    u.eye = glGetUniformLocation(p, "uEye");
-    u.fogDensity = glGetUniformLocation(p, "uFogDensity");
-    u.fogColor = glGetUniformLocation(p, "uFogColor");
-    return u;
+void instanceLayout(GLintptr offset) {
+    for (GLuint col = 0; col < 4; ++col) {
+        glEnableVertexAttribArray(kInstanceSlot + col);
+        glVertexAttribPointer(kInstanceSlot + col, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(offset + GLintptr(sizeof(glm::vec4) * col)));
+        glVertexAttribDivisor(kInstanceSlot + col, 1);
+    }
+    glEnableVertexAttribArray(kColorSlot);
+    glVertexAttribPointer(kColorSlot, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(offset + GLintptr(sizeof(glm::mat4))));
+    glVertexAttribDivisor(kColorSlot, 1);
 }
+
+}  // namespace gl
 
 }  // namespace wf

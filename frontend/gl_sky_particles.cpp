@@ -48,7 +48,7 @@ void GlRenderer::Impl::buildSky(const Sky& sky, float rotationDeg) {
         float e = glm::radians(kSkyRings[ring]);
         float a = 2 * float(M_PI) * float(sector) / float(kSkySectors);
         glm::vec3 p{std::cos(e) * std::sin(a), std::sin(e), std::cos(e) * std::cos(a)};
-        return WorldVertex{p, {0, 0, 0}, colorAt(kSkyRings[ring], a)};
+        return WorldVertex{p, {0, 0, 0}, glm::vec4(colorAt(kSkyRings[ring], a), 0)};
     };
     int rings = int(std::size(kSkyRings));
     for (int r = 0; r + 1 < rings; ++r)

@@ -311,6 +311,14 @@ std::string Window::glRenderer() const {
 
 float Window::renderScale() const { return impl_->renderer.renderScale(); }
 
+std::string Window::qualitySummary() const {
+    const GlRenderer& r = impl_->renderer;
+    int q = impl_->quality < 0 ? RenderQuality::kDefaultLevel : impl_->quality;
+    std::string s = "quality " + std::to_string(q) + ": light per " + (r.perPixel() ? "pixel" : "vertex");
+    s += r.shadows() ? ", shadow map " + std::to_string(r.shadowMapSize()) : ", no shadows";
+    return s;
+}
+
 void Window::tapCanvas(float x, float y) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(impl_->window, &ww, &wh);
@@ -507,11 +515,7 @@ void Window::draw() {
         m.engine->device().setScreenSize(w_, h_);
     // The menu may pick another quality level at any time.
     if (int q = m.engine->device().qualityLevel(); q != m.quality) {
-        RenderQuality rq = RenderQuality::forLevel(q, m.options.renderScale);
-        m.renderer.setRenderScale(rq.renderScale);
-        m.renderer.setDrawDistance(rq.drawDistance);
-        m.renderer.setParticleShare(rq.particles);
-        m.renderer.setShadows(rq.shadows);
+        m.renderer.setQuality(RenderQuality::forLevel(q, m.options.renderScale));
         m.quality = q;
     }
 
@@ -543,7 +547,8 @@ void Window::draw() {
                     st.mergedObjects, st.chunksDrawn, st.chunksCulled,
                     double(m.renderer.drawDistance()), m.quality);
         if (st.particlesDrawn > 0) ImGui::Text("%d weather particles", st.particlesDrawn);
-        if (st.shadowsDrawn > 0) ImGui::Text("%d shadows", st.shadowsDrawn);
+        if (st.shadowsDrawn > 0 || st.lamps > 0)
+            ImGui::Text("%d shadow casters, %d lamps", st.shadowsDrawn, st.lamps);
         ImGui::Text("scene %s", m.engine->scenes().activeScene().c_str());
         ImGui::End();
     }

@@ -57,6 +57,8 @@ public:
     int width() const { return w_; }
     int height() const { return h_; }
     float renderScale() const;  // what the 3D pass is drawn at now (the quality level's)
+    // The quality level in force and what it draws: "quality 3: light per pixel, shadow map 1024".
+    std::string qualitySummary() const;
 
 private:
     struct Impl;

@@ -2,6 +2,7 @@
 #include "platform/render/camera.h"
 
 #include "platform/render/light.h"
+#include "platform/render/render_world.h"
 #include "platform/render/renderer.h"
 #include "platform/render/weather.h"
 
@@ -9,15 +10,20 @@ namespace wf {
 
 Camera* Camera::active(const Engine& e) {
     Camera* best = nullptr;
-    e.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (auto& c : o.components()) {
-            auto* cam = dynamic_cast<Camera*>(c.get());
-            if (!cam || !cam->enabled() || cam->targetPanel) continue;
-            if (!best || cam->depth > best->depth) best = cam;
-        }
-    });
+    const RenderWorld* world = RenderWorld::find(e);
+    if (!world) return nullptr;
+    for (Camera* cam : world->cameras()) {
+        if (cam->targetPanel) continue;
+        if (!best || cam->depth > best->depth) best = cam;
+    }
     return best;
+}
+
+void Camera::onEnable() {
+    RenderWorld::of(engine()).add(this);
+}
+void Camera::onDisable() {
+    RenderWorld::of(engine()).remove(this);
 }
 
 void registerRenderComponents() {

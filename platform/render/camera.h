@@ -26,7 +26,11 @@ public:
         d.field("mirror", &Camera::mirror);
     }
 
+    // The screen's camera: the highest depth among enabled cameras without a target panel in
+    // active objects (of one depth, the first enabled).
     static Camera* active(const Engine& e);
+    void onEnable() override;
+    void onDisable() override;
 };
 
 void registerRenderComponents();

@@ -83,8 +83,7 @@ float RenderSettings::fogAmount(float d) const {
     return 1 - std::clamp(clear, 0.0f, 1.0f);
 }
 
-void SceneLook::awake() {
-    auto& r = RenderSettings::of(engine());
+void SceneLook::apply(RenderSettings& r) const {
     r.skybox = skybox;
     r.skyRotation = 0;
     r.fog = fog;
@@ -99,6 +98,20 @@ void SceneLook::awake() {
     r.fogStart = fogStart;
     r.fogEnd = fogEnd;
     r.ambient = ambient;
+    r.night = night;
+}
+
+void SceneLook::onEnable() {
+    auto& r = RenderSettings::of(engine());
+    r.looks.push_back(this);
+    apply(r);
+}
+
+void SceneLook::onDisable() {
+    auto& r = RenderSettings::of(engine());
+    bool wasLatest = !r.looks.empty() && r.looks.back() == this;
+    r.looks.erase(std::remove(r.looks.begin(), r.looks.end(), this), r.looks.end());
+    if (wasLatest && !r.looks.empty()) r.looks.back()->apply(r);
 }
 
 }  // namespace wf

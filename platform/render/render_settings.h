@@ -1,9 +1,10 @@
-// RenderSettings: the scene-wide look: sky material, fog and ambient light. Set by scene content
-// (a SceneLook component) and by game code; read by the renderer.
+// RenderSettings: the scene-wide look: sky material, fog, ambient light and whether it is night.
+// Set by scene content (SceneLook components) and by game code; read by the renderer.
 #pragma once
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "platform/core/describe.h"
 #include "platform/core/engine.h"
@@ -28,6 +29,13 @@ class RenderSettings : public EngineModule {
     float fogDensity = 0.01f;
     float fogStart = 0, fogEnd = 300;  // metres, linear fog only
     Color ambient{0.4f, 0.4f, 0.45f, 1};
+    bool night = false;  // the sun is down: moonlight, and lamps and headlights light the road
+
+    // Dark when said so, or under a night sky ("sky/night").
+    bool dark() const { return night || skybox.find("night") != std::string::npos; }
+
+    // SceneLooks that are live, the latest last: the latest one's look holds.
+    std::vector<const class SceneLook*> looks;
 
     // Sky materials keep their own float properties ("_Rotation" among them), as shared
     // materials do: switching the sky and back finds the old sky as it was left.
@@ -44,7 +52,9 @@ class RenderSettings : public EngineModule {
     std::map<std::string, std::map<std::string, float>> skyFloats_;
 };
 
-// Puts a scene's own sky and fog into RenderSettings when the scene starts.
+// Puts a scene's own sky, fog and time of day into RenderSettings while it is enabled: one at
+// the scene's root sets the scene's look, one under a level's root object sets that level's
+// while the level is shown, and hiding it gives back the look from before.
 class SceneLook : public Component {
   public:
     static constexpr const char* kTypeName = "SceneLook";
@@ -55,14 +65,17 @@ class SceneLook : public Component {
     float fogDensity = 0.01f;
     float fogStart = 0, fogEnd = 300;
     Color ambient{0.4f, 0.4f, 0.45f, 1};
+    bool night = false;
     static void describe(Describe<SceneLook>& d) {
         d.field("skybox", &SceneLook::skybox).field("fog", &SceneLook::fog);
         d.field("fogMode", &SceneLook::fogMode);
         d.field("fogColor", &SceneLook::fogColor).field("fogDensity", &SceneLook::fogDensity);
         d.field("fogStart", &SceneLook::fogStart).field("fogEnd", &SceneLook::fogEnd);
-        d.field("ambient", &SceneLook::ambient);
+        d.field("ambient", &SceneLook::ambient).field("night", &SceneLook::night);
     }
-    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+    void apply(RenderSettings& r) const;
 };
 
 }  // namespace wf

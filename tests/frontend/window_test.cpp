@@ -10,103 +10,16 @@
 #include <string>
 #include <vector>
 
-#include <stb/stb_image.h>
 #include <cstdint>
 
 #include "platform/store/pref_store.h"
+#include "tests/frontend/window_support.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Outcome {
-    int rc = -1;
-    std::string err;
-};
-
-fs::path scratch(const std::string& name) {
-    fs::path d = fs::temp_directory_path() /
-                 ("wf-window-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(d);
-    fs::create_directories(d);
-    return d;
-}
-
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// Mesa leaks at exit by design, so leak checks stay off for the windowed binary only.
-Outcome runWindowed(const fs::path& dir, const std::string& args, const std::string& env = "") {
-    fs::path err = dir / "stderr.txt";
-    std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 "
-                      "LP_NUM_THREADS=2 " + env + " '" + std::string(WF_BINARY) + "' --data-dir '" +
-                      (dir / "data").string() + "' " + args + " 2>'" + err.string() + "' >/dev/null";
-    Outcome r;
-    int status = std::system(cmd.c_str());
-    r.rc = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = readFile(err);
-    return r;
-}
-
-// Exit code 3 is "no window could be made"; only then is there nothing to test.
-#define SKIP_WITHOUT_GL(run)                                                              \
-    if ((run).rc == 3) GTEST_SKIP() << "no GL context on this machine: " << (run).err
-
-struct Shot {
-    int w = 0, h = 0;
-    std::vector<unsigned char> px;
-    bool load(const fs::path& file) {
-        int n = 0;
-        unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
-        if (!data) return false;
-        px.assign(data, data + size_t(w) * size_t(h) * 3);
-        stbi_image_free(data);
-        return true;
-    }
-    const unsigned char* at(int x, int y) const { return &px[(size_t(y) * size_t(w) + size_t(x)) * 3]; }
-    // Share of the pixels in a box (fractions of the image) within `tol` of a colour.
-    double share(int r, int g, int b, double x0 = 0, double y0 = 0, double x1 = 1, double y1 = 1,
-                 int tol = 24) const {
-        long hits = 0, all = 0;
-        for (int y = int(y0 * h); y < int(y1 * h); ++y)
-            for (int x = int(x0 * w); x < int(x1 * w); ++x) {
-                const unsigned char* p = at(x, y);
-                ++all;
-                if (std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol)
-                    ++hits;
-            }
-        return all ? double(hits) / double(all) : 0;
-    }
-    // Share of the pixels in a box (fractions of the image) for which `pred(r, g, b)` holds.
-    template <class Pred>
-    double shareWhere(Pred pred, double x0, double y0, double x1, double y1) const {
-        long hits = 0, all = 0;
-        for (int y = int(y0 * h); y < int(y1 * h); ++y)
-            for (int x = int(x0 * w); x < int(x1 * w); ++x) {
-                const unsigned char* p = at(x, y);
-                ++all;
-                if (pred(int(p[0]), int(p[1]), int(p[2]))) ++hits;
-            }
-        return all ? double(hits) / double(all) : 0;
-    }
-    // Share of sky-like pixels: blue clearly above red, and bright.
-    double skyShare(double y0, double y1) const {
-        long hits = 0, all = 0;
-        for (int y = int(y0 * h); y < int(y1 * h); ++y)
-            for (int x = 0; x < w; ++x) {
-                const unsigned char* p = at(x, y);
-                ++all;
-                if (p[2] > 150 && p[2] > p[0] + 40 && p[1] > p[0] && p[1] < p[2]) ++hits;
-            }
-        return all ? double(hits) / double(all) : 0;
-    }
-};
+using namespace wf_window_test;
 
 const std::string kStreet = "--content '" + std::string(WF_TEST_DIR) + "/frontend/content'";
 
@@ -171,11 +84,13 @@ TEST(Window, QualityOptionSetsTheLevelBeforeTheFirstFrame) {
                                    (dir / "low.png").string() + "'");
     SKIP_WITHOUT_GL(low);
     ASSERT_EQ(low.rc, 0) << low.err;
-    // The lowest level draws the world at half the window, the highest at full size.
-    EXPECT_NE(low.err.find("(3D at 0.50)"), std::string::npos) << low.err;
+    // Every level draws at full size (a stretched smaller image costs more on software GL);
+    // the lowest lights per vertex without shadows, the highest per pixel with the largest map.
+    EXPECT_NE(low.err.find("(3D at 1.00; quality 0: light per vertex, no shadows)"), std::string::npos) << low.err;
     Outcome high = runWindowed(dir, kStreet + " --quality 5 --frames 3");
     ASSERT_EQ(high.rc, 0) << high.err;
-    EXPECT_NE(high.err.find("(3D at 1.00)"), std::string::npos) << high.err;
+    EXPECT_NE(high.err.find("(3D at 1.00; quality 5: light per pixel, shadow map 2048)"), std::string::npos)
+        << high.err;
     Shot s;
     ASSERT_TRUE(s.load(dir / "low.png"));
     EXPECT_GT(s.skyShare(0.2, 0.33), 0.9);

@@ -1,0 +1,223 @@
+// Models: each glTF primitive uploaded once (indexed, with its material and mipmapped texture)
+// and shared by every renderer that draws the model; a renderer's nodes posed in world space
+// only when it or a bound part moved; every view draws each primitive once, instanced.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "frontend/gl_internal.h"
+#include "platform/render/model.h"
+#include "platform/render/renderer.h"
+
+namespace wf {
+
+const GlRenderer::Impl::GpuModel& GlRenderer::Impl::gpuModel(const Model& model) {
+    if (auto it = gpuModels.find(&model); it != gpuModels.end()) return it->second;
+    GpuModel g;
+    for (const ModelImage& img : model.images)
+        g.textures.push_back(
+            img.rgba.empty() ? 0 : uploadTexture(img.width, img.height, img.rgba.data(), true));
+    for (const ModelMesh& mesh : model.meshes) {
+        std::vector<int> ids;
+        for (const ModelPrimitive& p : mesh.primitives) {
+            GpuPrim gp;
+            glGenVertexArrays(1, &gp.vao);
+            glGenBuffers(1, &gp.vbo);
+            glGenBuffers(1, &gp.ebo);
+            glBindVertexArray(gp.vao);
+            glBindBuffer(GL_ARRAY_BUFFER, gp.vbo);
+            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(p.vertices.size() * sizeof(ModelVertex)),
+                         p.vertices.data(), GL_STATIC_DRAW);
+            glEnableVertexAttribArray(0);
+            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), nullptr);
+            glEnableVertexAttribArray(1);
+            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                                  reinterpret_cast<void*>(offsetof(ModelVertex, normal)));
+            glEnableVertexAttribArray(2);
+            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                                  reinterpret_cast<void*>(offsetof(ModelVertex, uv)));
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gp.ebo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                         GLsizeiptr(p.indices.size() * sizeof(std::uint32_t)), p.indices.data(),
+                         GL_STATIC_DRAW);
+            glBindVertexArray(0);
+            gp.count = GLsizei(p.indices.size());
+            gp.texture = whiteTex;
+            if (p.material >= 0) {
+                const ModelMaterial& mat = model.materials[size_t(p.material)];
+                gp.color = {mat.baseColor.r, mat.baseColor.g, mat.baseColor.b, mat.baseColor.a};
+                gp.emissive = {mat.emissive.r, mat.emissive.g, mat.emissive.b};
+                // Shine from smoothness; metal shines more.
+                gp.gloss =
+                    std::clamp((1.0f - mat.roughness) * (0.6f + 0.4f * mat.metallic), 0.0f, 1.0f);
+                gp.transparent = mat.transparent;
+                gp.paint = mat.name.rfind("Paint", 0) == 0;
+                if (mat.image >= 0 && g.textures[size_t(mat.image)])
+                    gp.texture = g.textures[size_t(mat.image)];
+            }
+            ids.push_back(int(prims.size()));
+            prims.push_back(gp);
+        }
+        g.meshPrims.push_back(std::move(ids));
+    }
+    primBatch.resize(prims.size());
+    return gpuModels.emplace(&model, std::move(g)).first->second;
+}
+
+namespace {
+
+glm::mat4 localOf(const SceneObject& o) {
+    Vec3 p = o.localPosition(), s = o.localScale();
+    Quat q = o.localRotation();
+    glm::mat4 m = glm::translate(glm::mat4(1), toGlm(p));
+    m *= glm::mat4_cast(glm::quat(q.w, q.x, q.y, q.z));
+    return glm::scale(m, toGlm(s));
+}
+
+}  // namespace
+
+void GlRenderer::Impl::poseModel(const Renderer& r, const glm::mat4& objectMatrix,
+                                 ModelItem& item) {
+    const Model& model = *r.modelData();
+    const GpuModel& g = gpuModel(model);
+    item.objectMatrix = objectMatrix;
+    item.draws.clear();
+    item.animated = false;
+    glm::vec4 tint{r.tint.r, r.tint.g, r.tint.b, 0};  // no gloss from the instance: materials say
+    int start = r.rootNode();
+    if (start == -2) return;
+    // Parents come before children, so one pass poses the tree; a hidden bound object hides
+    // its node and everything under it.
+    std::vector<glm::mat4> global(model.nodes.size());
+    std::vector<char> shown(model.nodes.size(), 0);
+    auto pose = [&](int i, const glm::mat4& parent, bool atObject) {
+        const ModelNode& n = model.nodes[size_t(i)];
+        glm::mat4 local = atObject ? glm::mat4(1) : glm::make_mat4(n.local.data());
+        if (const SceneObject* o = r.nodeObject(i)) {
+            item.animated = true;
+            if (!o->activeSelf()) return;
+            local = local * localOf(*o);
+        }
+        global[size_t(i)] = parent * local;
+        shown[size_t(i)] = 1;
+    };
+    if (start >= 0) {
+        pose(start, objectMatrix, true);
+        for (size_t i = size_t(start) + 1; i < model.nodes.size(); ++i) {
+            int p = model.nodes[i].parent;
+            if (p >= start && shown[size_t(p)]) pose(int(i), global[size_t(p)], false);
+        }
+    } else {
+        for (size_t i = 0; i < model.nodes.size(); ++i) {
+            int p = model.nodes[i].parent;
+            if (p < 0)
+                pose(int(i), objectMatrix, false);
+            else if (shown[size_t(p)])
+                pose(int(i), global[size_t(p)], false);
+        }
+    }
+    glm::vec3 lo(1e30f), hi(-1e30f);
+    for (size_t i = 0; i < model.nodes.size(); ++i) {
+        int mesh = model.nodes[i].mesh;
+        if (!shown[i] || mesh < 0) continue;
+        for (int prim : g.meshPrims[size_t(mesh)]) item.draws.push_back({prim, {global[i], tint}});
+        // The node's extent, from the model's bounds placed by its pose (cheap and a little loose).
+        glm::vec3 c = glm::vec3(global[i][3]);
+        lo = glm::min(lo, c);
+        hi = glm::max(hi, c);
+    }
+    glm::vec3 bmin = toGlm(model.boundsMin), bmax = toGlm(model.boundsMax);
+    glm::vec3 mc = glm::vec3(objectMatrix * glm::vec4((bmin + bmax) * 0.5f, 1));
+    float scale =
+        std::max({glm::length(glm::vec3(objectMatrix[0])), glm::length(glm::vec3(objectMatrix[1])),
+                  glm::length(glm::vec3(objectMatrix[2]))});
+    float r0 = 0.5f * glm::length(bmax - bmin) * scale;
+    if (start >= 0 && !item.draws.empty()) {
+        // One node of a kit: centred on what it draws, as large as the whole model at most.
+        mc = (lo + hi) * 0.5f;
+        r0 = std::min(r0, 0.5f * glm::length(hi - lo) + 0.5f * glm::length(bmax - bmin) * scale);
+    }
+    item.centre = mc;
+    item.radius = r0 * 1.15f + 0.05f;  // parts that move leave the rest pose's box a little
+}
+
+void GlRenderer::Impl::releaseModels() {
+    for (auto& p : prims) {
+        glDeleteVertexArrays(1, &p.vao);
+        glDeleteBuffers(1, &p.vbo);
+        glDeleteBuffers(1, &p.ebo);
+    }
+    prims.clear();
+    for (auto& [m, g] : gpuModels)
+        for (GLuint t : g.textures)
+            if (t) glDeleteTextures(1, &t);
+    gpuModels.clear();
+    if (modelIbo) glDeleteBuffers(1, &modelIbo);
+    modelIbo = 0;
+}
+
+void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent) {
+    Impl& m = *impl_;
+    if (!transparent) {
+        // Cull per renderer, then gather every visible node-primitive by primitive.
+        for (int p : m.primUsed) m.primBatch[size_t(p)].clear();
+        m.primUsed.clear();
+        for (const Impl::ModelItem* item : m.modelList) {
+            bool visible =
+                !item->draws.empty() && glm::length(item->centre - v.eye) - item->radius <= v.reach;
+            for (auto& p : v.planes)
+                if (visible && glm::dot(glm::vec3(p), item->centre) + p.w < -item->radius)
+                    visible = false;
+            if (!visible) {
+                ++stats.instancesCulled;
+                continue;
+            }
+            ++stats.instancesDrawn;
+            for (const auto& d : item->draws) {
+                auto& b = m.primBatch[size_t(d.prim)];
+                if (b.empty()) m.primUsed.push_back(d.prim);
+                b.push_back(d.inst);
+            }
+        }
+        // One upload for the whole view; each draw points the instance slots at its share.
+        m.primUpload.clear();
+        for (int p : m.primUsed) {
+            auto& b = m.primBatch[size_t(p)];
+            m.primUpload.insert(m.primUpload.end(), b.begin(), b.end());
+        }
+        if (m.primUpload.empty()) return;
+        if (!m.modelIbo) glGenBuffers(1, &m.modelIbo);
+        glBindBuffer(GL_ARRAY_BUFFER, m.modelIbo);
+        auto bytes = GLsizeiptr(m.primUpload.size() * sizeof(Instance));
+        if (bytes > m.modelIboBytes) {
+            m.modelIboBytes = std::max(bytes * 2, GLsizeiptr(256 * sizeof(Instance)));
+            glBufferData(GL_ARRAY_BUFFER, m.modelIboBytes, nullptr, GL_STREAM_DRAW);
+        } else {
+            glBufferData(GL_ARRAY_BUFFER, m.modelIboBytes, nullptr,
+                         GL_STREAM_DRAW);  // a fresh store
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m.primUpload.data());
+    }
+    if (m.primUsed.empty()) return;
+    const Impl::LitUniforms& u = m.lit[f.perPixel ? 1 : 0][0];
+    glUseProgram(u.program);
+    glActiveTexture(GL_TEXTURE0);
+    glBindBuffer(GL_ARRAY_BUFFER, m.modelIbo);
+    GLintptr offset = 0;
+    for (int p : m.primUsed) {
+        const Impl::GpuPrim& gp = m.prims[size_t(p)];
+        auto n = GLsizei(m.primBatch[size_t(p)].size());
+        GLintptr here = offset;
+        offset += GLintptr(n) * GLintptr(sizeof(Instance));
+        if (gp.transparent != transparent) continue;
+        Impl::setMaterial(u, gp.color, gp.emissive, gp.gloss, gp.paint ? 1.0f : 0.0f);
+        glBindTexture(GL_TEXTURE_2D, gp.texture);
+        glBindVertexArray(gp.vao);
+        instanceLayout(here);
+        glDrawElementsInstanced(GL_TRIANGLES, gp.count, GL_UNSIGNED_INT, nullptr, n);
+        ++stats.drawCalls;
+    }
+    glBindVertexArray(0);
+}
+
+}  // namespace wf

@@ -1,0 +1,85 @@
+// Window tests of models and light: a textured, lit model against the same bus as a flat box,
+// the placeholder for a missing and a broken model, and night with a lamp.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/frontend/window_support.h"
+
+namespace {
+
+using namespace wf_window_test;
+
+const std::string kFixtures = "--content '" + std::string(WF_TEST_DIR) + "/frontend/content'";
+
+struct Picture {
+    Outcome run;
+    Shot shot;
+};
+
+Picture take(const std::string& name, const std::string& scene, const std::string& extra = "") {
+    fs::path dir = scratch(name);
+    Picture p;
+    p.run = runWindowed(dir, kFixtures + " --scene " + scene + " --frames 6 " + extra +
+                                 " --screenshot '" + (dir / "shot.png").string() + "'");
+    if (p.run.rc == 0) {
+        EXPECT_TRUE(p.shot.load(dir / "shot.png"));
+    }
+    return p;
+}
+
+// The model bus stands left of the middle, the box of the same size and colour right of it.
+constexpr double kModelBox[] = {0.29, 0.37, 0.48, 0.57};
+constexpr double kShapeBox[] = {0.52, 0.37, 0.62, 0.57};
+
+TEST(WindowModels, ATexturedLitModelShowsMoreColoursAndEdgesThanAFlatShape) {
+    Picture p = take("models", "Models");
+    SKIP_WITHOUT_GL(p.run);
+    ASSERT_EQ(p.run.rc, 0) << p.run.err;
+    const Shot& s = p.shot;
+    int modelColours = s.distinctColours(kModelBox[0], kModelBox[1], kModelBox[2], kModelBox[3]);
+    int shapeColours = s.distinctColours(kShapeBox[0], kShapeBox[1], kShapeBox[2], kShapeBox[3]);
+    EXPECT_GT(modelColours, 2 * shapeColours) << modelColours << " against " << shapeColours;
+    double modelEdges = s.edgeShare(kModelBox[0], kModelBox[1], kModelBox[2], kModelBox[3]);
+    double shapeEdges = s.edgeShare(kShapeBox[0], kShapeBox[1], kShapeBox[2], kShapeBox[3]);
+    EXPECT_GT(modelEdges, 2 * shapeEdges + 0.01) << modelEdges << " against " << shapeEdges;
+    // The livery's red stripe is on the model's side.
+    auto red = [](int r, int g, int b) { return r > 140 && g < 70 && b < 70; };
+    EXPECT_GT(s.shareWhere(red, kModelBox[0], kModelBox[1], kModelBox[2], kModelBox[3]), 0.02);
+    // The missing and the broken model: each one log line, each a magenta placeholder, and the
+    // game ran on to its last frame.
+    EXPECT_NE(p.run.err.find("model models/no_such_model.glb: not found; drawing a placeholder"),
+              std::string::npos)
+        << p.run.err;
+    EXPECT_NE(p.run.err.find("model models/broken_cut.glb: not a readable glTF binary"),
+              std::string::npos)
+        << p.run.err;
+    auto magenta = [](int r, int g, int b) { return r > 180 && b > 180 && g < 60; };
+    EXPECT_GT(s.shareWhere(magenta, 0.38, 0.3, 0.46, 0.4), 0.05)
+        << "the missing model's placeholder";
+    EXPECT_GT(s.shareWhere(magenta, 0.54, 0.3, 0.62, 0.4), 0.05)
+        << "the broken model's placeholder";
+}
+
+TEST(WindowModels, NightIsDarkAndALampLightsTheGroundUnderIt) {
+    Picture day = take("day", "Models");
+    SKIP_WITHOUT_GL(day.run);
+    Picture night = take("night", "ModelsNight");
+    ASSERT_EQ(night.run.rc, 0) << night.run.err;
+    double dayAll = day.shot.meanBrightness(0, 0, 1, 1),
+           nightAll = night.shot.meanBrightness(0, 0, 1, 1);
+    EXPECT_LT(nightAll, dayAll * 0.4) << nightAll << " at night, " << dayAll << " by day";
+    // The ground right of the road by the lamp, against the same ground on the far left.
+    double pool = night.shot.meanBrightness(0.64, 0.42, 0.8, 0.52);
+    double dark = night.shot.meanBrightness(0.02, 0.42, 0.18, 0.52);
+    EXPECT_GT(pool, dark * 1.6 + 4) << pool << " in the lamp's light, " << dark << " away from it";
+    // The lamp's bulb glows, by day and by night.
+    auto glow = [](int r, int g, int b) { return r > 200 && g > 180 && b > 110; };
+    EXPECT_GT(night.shot.shareWhere(glow, 0.59, 0.26, 0.63, 0.3), 0.05);
+    // Light per vertex (the cheapest level) still gives the night, without the lamp's pool.
+    Picture cheap = take("cheap", "ModelsNight", "--quality 0");
+    ASSERT_EQ(cheap.run.rc, 0) << cheap.run.err;
+    EXPECT_LT(cheap.shot.meanBrightness(0, 0, 1, 1), dayAll * 0.4);
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+// Models: reading .glb files (good, missing, cut short, junk), the shared cache with its one log
+// line and placeholder, nodes following named objects, and the render lists.
+#include "platform/render/model.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/render/camera.h"
+#include "platform/render/light.h"
+#include "platform/render/render_world.h"
+#include "platform/render/renderer.h"
+
+namespace wf {
+namespace {
+
+const std::filesystem::path kContent = std::filesystem::path(WF_TEST_DIR) / "frontend" / "content";
+
+TEST(RenderModel, TheTestBusKeepsItsNamedNodesMeshesAndMaterials) {
+    std::string error;
+    auto m = loadModelFile(kContent / "models" / "testbus.glb", error);
+    ASSERT_TRUE(m) << error;
+    EXPECT_FALSE(m->placeholder);
+    for (const char* name :
+         {"Bus", "Body", "DoorFront", "WheelFL", "WheelRR", "Lamps", "HeadLampL"})
+        EXPECT_GE(m->findNode(name), 0) << name;
+    EXPECT_EQ(m->findNode("Nope"), -1);
+    // Parents come before their children, and the tree is as written.
+    for (size_t i = 0; i < m->nodes.size(); ++i) EXPECT_LT(m->nodes[i].parent, int(i));
+    int lamps = m->findNode("Lamps");
+    EXPECT_EQ(m->nodes[size_t(m->findNode("HeadLampL"))].parent, lamps);
+    EXPECT_EQ(m->roots.size(), 1u);
+    // Indexed: a box is 24 vertices and 12 triangles.
+    const ModelMesh& body = m->meshes[size_t(m->nodes[size_t(m->findNode("Body"))].mesh)];
+    ASSERT_EQ(body.primitives.size(), 1u);
+    EXPECT_EQ(body.primitives[0].vertices.size(), 24u);
+    EXPECT_EQ(body.primitives[0].indices.size(), 36u);
+    EXPECT_EQ(m->triangleCount(), 12 * 9);
+    // The livery is a decoded 16x16 texture; the glass is see-through and glossy; lamps glow.
+    const ModelMaterial& paint = m->materials[size_t(body.primitives[0].material)];
+    EXPECT_EQ(paint.name, "Paint");
+    ASSERT_GE(paint.image, 0);
+    EXPECT_EQ(m->images[size_t(paint.image)].width, 16);
+    EXPECT_EQ(m->images[size_t(paint.image)].rgba.size(), 16u * 16u * 4u);
+    bool glass = false, glow = false;
+    for (auto& mat : m->materials) {
+        glass |= mat.name == "Glass" && mat.transparent && mat.roughness < 0.1f;
+        glow |= mat.name == "Lamp" && mat.emissive.r > 0.9f;
+    }
+    EXPECT_TRUE(glass);
+    EXPECT_TRUE(glow);
+    // Turned into the scene's frame: the door, on glTF's -X (the bus's right), is at +x here;
+    // the bus is 10 m long along z and stands on y = 0.
+    const auto& door = m->nodes[size_t(m->findNode("DoorFront"))].local;
+    EXPECT_NEAR(door[12], 1.28f, 1e-5);
+    EXPECT_NEAR(m->boundsMin.y, 0.0f, 1e-4);
+    EXPECT_NEAR(m->boundsMax.z - m->boundsMin.z, 10.0f, 0.1f);
+}
+
+struct BadFile {
+    const char* file;
+    const char* problem;  // in the error
+};
+
+class RenderModelBad : public ::testing::TestWithParam<BadFile> {};
+
+TEST_P(RenderModelBad, IsAnErrorNotACrash) {
+    std::string error;
+    auto m = loadModelFile(kContent / "models" / GetParam().file, error);
+    EXPECT_FALSE(m);
+    EXPECT_NE(error.find(GetParam().problem), std::string::npos) << error;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RenderModelBad,
+                         ::testing::Values(BadFile{"absent.glb", "not found"},
+                                           BadFile{"broken_cut.glb", "not a readable glTF binary"},
+                                           BadFile{"broken_junk.glb",
+                                                   "not a readable glTF binary"}),
+                         [](const auto& info) {
+                             std::string n = info.param.file;
+                             return n.substr(0, n.find('.'));
+                         });
+
+struct World {
+    Engine e{EngineOptions{kContent}};
+    Renderer& add(SceneObject& o, const std::string& model, const std::string& node = "") {
+        auto& r = o.add<Renderer>();
+        r.model = model;
+        r.node = node;
+        r.awake();
+        return r;
+    }
+};
+
+TEST(RenderModel, AMissingOrBrokenModelLogsOnceAndDrawsThePlaceholder) {
+    for (const char* name : {"absent", "broken_cut", "broken_junk", "../models/testbus"}) {
+        World w;
+        LogCapture log;
+        auto& a = w.e.createObject("A");
+        auto& b = w.e.createObject("B");
+        Renderer& ra = w.add(a, name);
+        Renderer& rb = w.add(b, name);
+        ASSERT_TRUE(ra.modelData());
+        EXPECT_TRUE(ra.modelData()->placeholder) << name;
+        EXPECT_EQ(ra.modelData(), rb.modelData());  // read once, shared
+        EXPECT_GT(ra.modelData()->triangleCount(), 0);
+        EXPECT_EQ(log.count(LogLevel::Error), 1) << log.dump();
+        EXPECT_TRUE(log.contains(std::string("model models/") + name + ".glb: ")) << log.dump();
+        EXPECT_TRUE(log.contains("drawing a placeholder")) << log.dump();
+        w.e.frame();  // and the game goes on
+    }
+}
+
+TEST(RenderModel, NodesFollowNamedObjectsBelowTheRenderer) {
+    World w;
+    auto& bus = w.e.createObject("Bus");
+    auto& door = bus.addChild("DoorFront");
+    auto& deep = bus.addChild("Parts").addChild("WheelFL");
+    bus.addChild("NotANode");
+    Renderer& r = w.add(bus, "testbus");
+    r.onEnable();  // binds (the engine calls it when a scene goes live)
+    const Model* m = r.modelData();
+    ASSERT_TRUE(m && !m->placeholder);
+    EXPECT_EQ(r.nodeObject(m->findNode("DoorFront")), &door);
+    EXPECT_EQ(r.nodeObject(m->findNode("WheelFL")), &deep);
+    EXPECT_EQ(r.nodeObject(m->findNode("WheelFR")), nullptr);
+    EXPECT_EQ(r.rootNode(), -1);
+    w.e.destroy(door);
+    w.e.flush();
+    EXPECT_EQ(r.nodeObject(m->findNode("DoorFront")), nullptr);  // a gone object frees its node
+
+    auto& tree = w.e.createObject("Tree");
+    LogCapture log;
+    EXPECT_EQ(w.add(tree, "testkit", "Tree").rootNode(),
+              w.add(tree, "testkit").modelData()->findNode("Tree"));
+    EXPECT_EQ(w.add(tree, "testkit", "Palm").rootNode(), -2);
+    EXPECT_TRUE(log.contains("model 'testkit' has no node 'Palm'")) << log.dump();
+}
+
+TEST(RenderModel, RenderListsFollowEnablingHidingAndDestroying) {
+    World w;
+    auto& a = w.e.createObject("A");
+    auto& b = w.e.createObject("B");
+    auto& ra = a.add<Renderer>();
+    b.add<Renderer>();
+    auto& cam = b.add<Camera>();
+    b.add<Light>();
+    auto& world = RenderWorld::of(w.e);
+    EXPECT_EQ(world.renderers().size(), 2u);
+    EXPECT_EQ(world.lights().size(), 1u);
+    EXPECT_EQ(Camera::active(w.e), &cam);
+    b.setActive(false);
+    EXPECT_EQ(world.renderers().size(), 1u);
+    EXPECT_EQ(world.renderers()[0], &ra);
+    EXPECT_TRUE(world.lights().empty());
+    EXPECT_EQ(Camera::active(w.e), nullptr);
+    b.setActive(true);
+    ra.setEnabled(false);
+    EXPECT_EQ(world.renderers().size(), 1u);
+    ra.setEnabled(true);
+    EXPECT_EQ(world.renderers().size(), 2u);
+    w.e.destroy(a);
+    EXPECT_EQ(world.renderers().size(), 1u);
+    w.e.flush();
+    EXPECT_EQ(world.renderers().size(), 1u);
+}
+
+}  // namespace
+}  // namespace wf

@@ -1,0 +1,92 @@
+#!/usr/bin/env python3
+"""Test models for the renderer's tests: a small textured bus with named parts (doors, wheels,
+lamps) and a prop kit, plus a broken file. Writes tests/frontend/content/models/; same bytes on
+every run."""
+import math
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from glb_writer import GlbWriter, box, png_rgba  # noqa: E402
+
+OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "frontend", "content", "models")
+
+
+def livery():
+    """16x16: a yellow body with a red stripe and dark window band, checked so edges show."""
+    px = bytearray()
+    for y in range(16):
+        for x in range(16):
+            if 3 <= y <= 6:
+                c = (40, 60, 80) if x % 4 else (20, 20, 20)
+            elif y in (9, 10):
+                c = (200, 30, 30)
+            else:
+                c = (250, 200, 40) if (x + y) % 8 else (220, 170, 30)
+            px += bytes(c) + b"\xff"
+    return png_rgba(16, 16, px)
+
+
+def tyre():
+    px = bytearray()
+    for y in range(8):
+        for x in range(8):
+            c = (200, 200, 200) if x in (3, 4) else (25, 25, 25)
+            px += bytes(c) + b"\xff"
+    return png_rgba(8, 8, px)
+
+
+def test_bus():
+    w = GlbWriter()
+    paint = w.material("Paint", texture=w.image(livery()), roughness=0.35)
+    glass = w.material("Glass", color=(0.35, 0.5, 0.6, 0.6), roughness=0.05, blend=True)
+    rubber = w.material("Tyre", texture=w.image(tyre()), roughness=0.9)
+    lamp = w.material("Lamp", color=(1, 1, 0.9, 1), emissive=(1.0, 0.95, 0.8))
+    door = w.material("Door", color=(0.2, 0.25, 0.3, 1), roughness=0.4)
+    body = w.mesh("Body", *box(2.5, 2.6, 10, center=(0, 1.3 + 0.4, 0)), paint)
+    win = w.mesh("Windscreen", *box(2.3, 1.2, 0.05, center=(0, 2.2, 5.01)), glass)
+    wheel = w.mesh("Wheel", *box(0.35, 1.0, 1.0), rubber)
+    lampm = w.mesh("Lamp", *box(0.4, 0.25, 0.05), lamp)
+    doorm = w.mesh("Door", *box(0.05, 2.0, 1.1, center=(0, 1.0, -0.55)), door)
+    nodes = [w.node("Body", mesh=body), w.node("Windscreen", mesh=win)]
+    # glTF's right side is -X: the door opens on the bus's right, the kerb side.
+    nodes.append(w.node("DoorFront", mesh=doorm, translation=(-1.28, 0.4, 4.2)))
+    for name, x, z in (("WheelFL", -1.1, 3.2), ("WheelFR", 1.1, 3.2), ("WheelRL", -1.1, -3.2), ("WheelRR", 1.1, -3.2)):
+        nodes.append(w.node(name, mesh=wheel, translation=(x, 0.5, z)))
+    lamps = [w.node("HeadLampL", mesh=lampm, translation=(-0.9, 0.9, 5.02)),
+             w.node("HeadLampR", mesh=lampm, translation=(0.9, 0.9, 5.02))]
+    nodes.append(w.node("Lamps", children=lamps))
+    root = w.node("Bus", children=nodes)
+    return w.glb([root])
+
+
+def test_kit():
+    w = GlbWriter()
+    leaf = w.material("Leaves", color=(0.2, 0.55, 0.2, 1), roughness=0.9)
+    bark = w.material("Bark", color=(0.4, 0.28, 0.15, 1), roughness=0.9)
+    pole = w.material("Pole", color=(0.3, 0.3, 0.32, 1), metallic=0.8, roughness=0.3)
+    bulb = w.material("Bulb", color=(1, 0.9, 0.6, 1), emissive=(1.0, 0.85, 0.5))
+    trunk = w.node("Trunk", mesh=w.mesh("Trunk", *box(0.3, 2.0, 0.3, center=(0, 1, 0)), bark))
+    crown = w.node("Crown", mesh=w.mesh("Crown", *box(2.0, 2.0, 2.0, center=(0, 3, 0)), leaf))
+    tree = w.node("Tree", children=[trunk, crown])
+    post = w.node("Post", mesh=w.mesh("Post", *box(0.15, 5.0, 0.15, center=(0, 2.5, 0)), pole))
+    head = w.node("Bulb", mesh=w.mesh("Bulb", *box(0.5, 0.2, 0.5, center=(0, 5.0, 0)), bulb))
+    lampnode = w.node("StreetLamp", children=[post, head], translation=(4, 0, 0))
+    return w.glb([tree, lampnode])
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    files = {"testbus.glb": test_bus(), "testkit.glb": test_kit()}
+    good = files["testbus.glb"]
+    # Broken on purpose: a good file cut off in its binary chunk, and bytes that are no glTF.
+    files["broken_cut.glb"] = good[: len(good) // 2]
+    files["broken_junk.glb"] = b"this is not a model\n" * 4
+    for name, data in files.items():
+        with open(os.path.join(OUT, name), "wb") as f:
+            f.write(data)
+    print("wrote", ", ".join(sorted(files)), "to", os.path.normpath(OUT))
+
+
+if __name__ == "__main__":
+    main()
