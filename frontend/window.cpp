@@ -452,6 +452,13 @@ void Window::handleEvents() {
         }
     }
 
+    // Nothing reaches the game through an ad or the consent form that covers it.
+    if (adsLayerBlocksGame(engine)) {
+        input.releaseAll();
+        m.padFeed = GamepadFeed{};
+        return;
+    }
+
     // Axes from the held keys, so two keys pressed together cancel as players expect.
     KeyBindings& bindings = KeyBindings::of(engine);
     if (bindings.version() != m.bindingsVersion) {

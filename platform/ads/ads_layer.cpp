@@ -46,6 +46,12 @@ std::string adsLayerAt(const Engine& engine, float x, float y) {
     return "";
 }
 
+bool adsLayerBlocksGame(const Engine& engine) {
+    auto* consent = engine.module<ConsentSdk>();
+    auto* ads = engine.module<AdsSdk>();
+    return (consent && consent->formShowing()) || (ads && ads->fullScreenShowing());
+}
+
 bool adsLayerTap(Engine& engine, float x, float y) {
     if (auto* consent = engine.module<ConsentSdk>(); consent && consent->formShowing()) {
         if (AdsLayout::consentYes().contains(x, y))

@@ -95,7 +95,7 @@ def driving_controls():
                     right=U + "TouchSteer/Right", wheel=U + "WheelSteer/Wheel",
                     touchGroup=U + "TouchSteer", wheelGroup=U + "WheelSteer", engineKey=False),
                children=[
-                   button("Pause", 1180, 20, 80, 60, "II", GC + ":pauseBtn"),
+                   button("Pause", 1180, 56, 80, 60, "II", GC + ":pauseBtn"),  # below the top-right banner
                    held_control("Accelerate", 1140, 410, 120, 200, "Drive", [0.2, 0.6, 0.3, 0.85],
                                 *extras.collect("accelerator_components")),
                    held_control("Brake", 1010, 450, 115, 160, "Brake", [0.7, 0.2, 0.2, 0.85]),

@@ -40,6 +40,9 @@ TEST(AdRewarded, TheIntroSkipInEveryLevel) {
         ASSERT_NE(w.gp, nullptr);
         ASSERT_TRUE(w.manager->_rewardedAd) << "level " << level;
         w.seconds(2);  // into the intro
+        // The scene's start asked for the two top banners.
+        EXPECT_TRUE(w.manager->bannerViewTopLeftShowing && w.manager->bannerViewTopRightShowing);
+        EXPECT_EQ(w.sdk().visibleBanners().size(), 2u);
         ASSERT_TRUE(w.shown(*w.gp->skipBtn));
         ASSERT_FALSE(w.shown(w.gp->panels[gamePlay::kEngineStartPanel]));
         int loads = w.requests(AdFormat::Rewarded);
@@ -83,6 +86,25 @@ TEST(AdRewarded, OfflineTheSkipShowsTheNoInternetMessage) {
     EXPECT_TRUE(w.shown(*w.gp->noInternetPanel));
     EXPECT_EQ(w.sdk().shows(), 0);
     EXPECT_TRUE(w.shown(*w.gp->skipBtn));
+}
+
+// The pause: the loading panel's three banners and interstitial, then the pause panel with the
+// rectangle banner.
+TEST(AdRewarded, ThePauseShowsTheLoadingPanelsAdsThenThePausePanelsBanner) {
+    LevelWithAds w(0);
+    w.seconds(1);
+    w.gp->pauseBtn();
+    w.seconds(0.7);
+    EXPECT_EQ(w.sdk().visibleBanners().size(), 3u);
+    EXPECT_TRUE(w.manager->bannerViewRectangleBottomLeftShowing);
+    w.seconds(2.35);
+    EXPECT_FALSE(w.sdk().fullScreenShowing());
+    w.seconds(0.1);
+    EXPECT_TRUE(w.showing(AdFormat::Interstitial));
+    w.seconds(2);
+    EXPECT_TRUE(w.shown(w.gp->panels[gamePlay::kPausePanel]));
+    EXPECT_TRUE(w.manager->bannerViewRectangleBottomLeftShowing);
+    EXPECT_EQ(w.sdk().visibleBanners().size(), 3u);
 }
 
 TEST(AdRewarded, OptInOnly) {
