@@ -140,8 +140,9 @@ def building(kit, name, bays, depth, storeys, colour, style, roof, sign, night=F
                       (W / 2 - 0.1, FLOOR * 0.56, D / 2 + 0.04), (-W / 2 + 0.1, FLOOR * 0.56, D / 2 + 0.04),
                       "WindowLit", c("#ffffff"))
         # An awning over the shop window.
-        shop.xprism([(D / 2, FLOOR - 0.55), (D / 2 + 1.3, FLOOR - 0.85), (D / 2 + 1.3, FLOOR - 0.75),
-                     (D / 2, FLOOR - 0.25)], -W / 2 + 0.2, W / 2 - 0.2, "Matte",
+        # The awning hangs below the sign band (the top 40 % of the shop tile).
+        shop.xprism([(D / 2, 1.45), (D / 2 + 1.3, 1.2), (D / 2 + 1.3, 1.3), (D / 2, 1.75)],
+                    -W / 2 + 0.2, W / 2 - 0.2, "Matte",
                     c("#c23b32" if len(sign) % 2 else "#2f7a4a"))
         m.node("Shop", mesh=shop)
     r = Mesh()

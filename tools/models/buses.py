@@ -34,21 +34,24 @@ class Spec:
 
 
 SPECS = [
-    Spec("bus_city", doors=[("DoorFront", 4.95, 1.2, "fold"), ("DoorMiddle", 0.1, 1.3, "fold")],
+    Spec("bus_city", doors=[("DoorFront", 4.75, 1.2, "fold"), ("DoorMiddle", 0.1, 1.3, "fold")],
          paint="#e8b417", second="#1f6fb2", sign="12 CENTRAL"),
-    Spec("bus_double", decks=2, height=4.3, doors=[("DoorFront", 4.95, 1.2, "fold"),
+    Spec("bus_double", decks=2, height=4.3, doors=[("DoorFront", 4.75, 1.2, "fold"),
                                                    ("DoorMiddle", -0.2, 1.2, "fold")],
          paint="#c8262c", second="#f1e6c8", skirt_colour="#1d1d1f", roof="#c8262c",
          sign="24 OLD TOWN", seat_colour="#7a2b3a"),
     Spec("bus_coach", length=12.4, height=3.5, floor=1.2, belt=1.55, skirt=0.4,
-         doors=[("DoorFront", 5.05, 0.95, "fold")], paint="#f4f5f7", second="#1c4fa0",
+         doors=[("DoorFront", 4.65, 1.0, "fold")], paint="#f4f5f7", second="#1c4fa0",
          skirt_colour="#3a3f48", roof="#f4f5f7", pillar=2.2, sign="X1 EXPRESS",
          seat_colour="#3b3f8f"),
-    Spec("bus_mini", length=7.0, width=2.1, height=2.75, skirt=0.3, floor=0.5, belt=1.2,
-         front_axle=2.35, rear_axle=-1.95, half_track=0.88, radius=0.38,
-         doors=[("DoorSide", 0.55, 1.2, "slide")], paint="#2e9a57", second="#f4f5f7",
-         skirt_colour="#2b2f36", roof="#f4f5f7", pillar=1.3, sign="5 MARKET", bonnet=0.9,
-         seat_colour="#33485e"),
+    # A town minibus: flat front with its entrance ahead of the front axle, like the big buses
+    # (the stops' passengers walk to the same place beside every bus), and a sliding door
+    # further back.
+    Spec("bus_mini", length=8.2, width=2.2, height=2.8, skirt=0.3, floor=0.5, belt=1.2,
+         front_axle=2.2, rear_axle=-2.2, half_track=0.92, radius=0.4,
+         doors=[("DoorFront", 3.45, 0.9, "fold"), ("DoorSide", -0.6, 1.2, "slide")],
+         paint="#2e9a57", second="#f4f5f7", skirt_colour="#2b2f36", roof="#f4f5f7", pillar=1.3,
+         sign="5 MARKET", seat_colour="#33485e"),
 ]
 
 
@@ -101,7 +104,7 @@ def make_kit():
     for s in SPECS:
         build_bus(kit, s, dash_uv, fabric_uv, grille_uv)
     # Single wheels for scenes that place wheels as their own objects (the Vehicle's wheel objects).
-    for label, r in (("wheel_bus", 0.5), ("wheel_minibus", 0.38)):
+    for label, r in (("wheel_bus", SPECS[0].radius), ("wheel_minibus", SPECS[3].radius)):
         m = kit.model(label, required=["Wheel"], kind="wheel")
         w = Mesh()
         wheel_mesh(kit, w, r, +1)
@@ -127,7 +130,10 @@ def build_bus(kit, s, dash_uv, fabric_uv, grille_uv):
     model = kit.model(s.name, required=CAB + WHEELS + LAMPS + door_leaves(s), kind="bus",
                       length=L, width=W, height=H, axles=[s.front_axle, s.rear_axle],
                       halfTrack=s.half_track, wheelRadius=s.radius, decks=s.decks,
-                      doors=[d[0] for d in s.doors], doorLeaves=door_leaves(s))
+                      doors=[d[0] for d in s.doors], doorLeaves=door_leaves(s),
+                      frontDoorZ=s.doors[0][1],
+                      # Where a seated driver's eyes are, for a driver's-seat camera.
+                      driverEye=[round(-W / 2 + 0.65, 3), round(s.floor + 1.25, 3), round(L / 2 - s.bonnet - 1.3, 3)])
     body = Mesh()
     paint, second, skirt, roof = c(s.paint), c(s.second), c(s.skirt_colour), c(s.roof)
     dark = c("#23262b")

@@ -132,11 +132,12 @@ class Mesh:
             idx += [base, base + k, base + k + 1]
 
     def quad(self, a, b, c, d, mat, uv):
-        """a b c d counter-clockwise from the front; a rectangle uv maps a->(u0,v1) bottom-left,
-        c->(u1,v0) top-right."""
+        """a b c d in the winding every face here uses (a b along the bottom edge, c d the top);
+        a rectangle uv puts the picture's bottom-left at b and its top-right at d, which reads the
+        right way round from outside in the game's left-handed frame."""
         if len(uv) == 4:
             u0, v0, u1, v1 = uv
-            uvs = [(u0, v1), (u1, v1), (u1, v0), (u0, v0)]
+            uvs = [(u1, v1), (u0, v1), (u0, v0), (u1, v0)]
         else:
             uvs = None
         self.poly([a, b, c, d], mat, uv, uvs)
