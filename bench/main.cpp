@@ -35,8 +35,10 @@ public:
             for (auto& [key, counter] : r.counters) {
                 if (key.starts_with("budget_")) continue;
                 auto budget = r.counters.find("budget_" + key);
+                // "_x": a speed-up against real time, read against its budget.
                 std::string unit = key.ends_with("_MB")   ? "MB"
                                    : key.ends_with("_ms") ? "ms"
+                                   : key.ends_with("_x")  ? "x"
                                    : key == "fps"         ? "fps"
                                                           : "";
                 if (unit.empty()) continue;  // plain counters stay in the console table

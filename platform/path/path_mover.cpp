@@ -69,7 +69,9 @@ void PathMover::update() {
             Vec3 p = point(i);
             route_.push_back(frame ? frame->position() + frame->rotation() * (p * frame->lossyScale()) : p);
         }
+        at_ = o.position();
         if (startAtFirstPoint) {
+            at_ = route_[0];
             o.setPosition(route_[0]);
             next_ = 1;
             if (n > 1) face(route_[1] - route_[0]);
@@ -101,11 +103,13 @@ void PathMover::update() {
                 break;
             }
         }
-        Vec3 pos = o.position();
+        // A parent-frame walk stays where it is in the world when the parent moves on.
+        Vec3 pos = relativeToParent ? at_ : o.position();
         Vec3 goal = route_[size_t(next_)];
         Vec3 to = goal - pos;
         float dist = to.length();
         if (dist <= step) {
+            at_ = goal;
             o.setPosition(goal);
             travelled_ += dist;
             step -= dist;
@@ -114,7 +118,8 @@ void PathMover::update() {
             if (next_ < n) face(route_[size_t(next_)] - goal);
             else if (!loop) arrive();
         } else {
-            o.setPosition(pos + to * (step / dist));
+            at_ = pos + to * (step / dist);
+            o.setPosition(at_);
             face(to);
             travelled_ += step;
             step = 0;

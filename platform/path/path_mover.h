@@ -49,6 +49,7 @@ private:
     void face(Vec3 dir);
     void arrive();
     std::vector<Vec3> route_;  // the points in world space, from the walk's beginning
+    Vec3 at_;                  // where the walk is, in the world (a parent-frame walk keeps it)
     bool begun_ = false;
     bool finished_ = false;
     int next_ = 0;

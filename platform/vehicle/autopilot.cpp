@@ -16,6 +16,7 @@ constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
 constexpr float kDecel = 1.6f;      // m/s^2 planned for stopping: a calm stop, well inside the brakes
 constexpr float kStopMargin = 0.8f;  // aim to stand still this far before the last point
 constexpr float kSlowPast = 4.0f;    // a slow point's speed holds this far past it
+constexpr float kSlowLead = 6.0f;    // and is planned for this far before it (the brakes lag)
 
 Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
@@ -194,7 +195,7 @@ void Autopilot::drive(Vehicle& v, const DrivePath& path) {
     for (size_t i = 0; i + 1 < path.slowPoints.size(); i += 2) {
         float at = path.slowPoints[i], slowKmh = std::max(path.slowPoints[i + 1], 1.0f) / 3.6f;
         if (along_ > at + kSlowPast) continue;
-        float ahead = std::max(0.0f, at - along_);
+        float ahead = std::max(0.0f, at - kSlowLead - along_);
         target = std::min(target, std::sqrt(slowKmh * slowKmh + 2 * kDecel * ahead));
     }
     target = std::max(target, remaining_ > 2 ? 1.0f : 0.0f);  // creep up to the end, never stall short

@@ -165,3 +165,35 @@ TEST(PathMover, AnEmptyPathDoesNothing) {
 
 }  // namespace
 }  // namespace wf
+
+namespace wf {
+namespace {
+
+// A path in the parent's frame is taken into the world when the walk begins, and stays there
+// however the parent moves afterwards; hideAtEnd hides the walker at the last point.
+TEST(PathMover, AParentFramePathIsFixedWhenTheWalkBeginsAndHidesAtItsEnd) {
+    Engine e;
+    auto& stop = e.createObject("Stop");
+    stop.setPosition({10, 0, 5});
+    stop.setRotation(Quat::euler({0, 90, 0}));  // local +z is world +x
+    auto& o = e.createObject("Rider", &stop);
+    auto& m = o.add<PathMover>();
+    m.points = {0, 0, 0, 0, 0, 3};
+    m.speed = 1;
+    m.relativeToParent = true;
+    m.hideAtEnd = true;
+    e.frame();
+    EXPECT_TRUE(nearlyEqual(o.position(), {10 + 1.0f / 60, 0, 5}, 1e-3f));
+    stop.setPosition({50, 0, 50});  // the parent moves on; the walk does not
+    for (int i = 0; i < 60; ++i) e.frame();
+    EXPECT_NEAR(o.position().x, 10 + 61.0f / 60, 1e-3);
+    EXPECT_NEAR(o.position().z, 5, 1e-3);
+    EXPECT_TRUE(o.activeSelf());
+    for (int i = 0; i < 200 && !m.finished(); ++i) e.frame();
+    EXPECT_TRUE(m.finished());
+    EXPECT_FALSE(o.activeSelf()) << "gone in at the door";
+    EXPECT_TRUE(nearlyEqual(o.position(), {13, 0, 5}, 1e-3f));
+}
+
+}  // namespace
+}  // namespace wf

@@ -13,6 +13,7 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle.h"
+#include "platform/vehicle/vehicle_controls.h"
 
 namespace wf {
 namespace {
@@ -139,6 +140,61 @@ TEST(Autopilot, WithoutAPathItHoldsTheBusAndOffLetsGo) {
     EXPECT_FALSE(Autopilot::of(engine).engaged());
     EXPECT_FLOAT_EQ(car.throttle(), 0);
     EXPECT_FLOAT_EQ(car.brake(), 0);
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+// A slow point brings the bus down to its speed by then; hidden driving controls hold the bus
+// with the brake on, and once they are shown again the autopilot drives on from where it stands.
+TEST(Autopilot, SlowsForAStopWaitsWhileTheControlsAreHiddenAndDrivesOn) {
+    Engine engine;
+    auto& ground = engine.createObject("Ground");
+    ground.setPosition({0, -0.5f, 0});
+    ground.add<BoxCollider>().size = {4000, 1, 4000};
+    auto& bus = engine.createObject("Bus");
+    bus.setPosition({0, 0.8f, 0});
+    bus.add<Rigidbody>().mass = 12000;
+    auto& box = bus.add<BoxCollider>();
+    box.size = {2.5f, 2.8f, 12};
+    box.center = {0, 1.6f, 0};
+    Vehicle& car = bus.add<Vehicle>();
+    auto& road = engine.createObject("Road").add<DrivePath>();
+    road.points = {0, 0, 0, 0, 0, 300};
+    road.cruiseKmh = 30;
+    road.slowPoints = {120, 8};
+    auto& controls = engine.createObject("Controls");
+    controls.add<VehicleControls>();
+    for (int i = 0; i < 30; ++i) engine.frame(kStep);
+
+    Autopilot& pilot = Autopilot::of(engine);
+    pilot.engage();
+    float fastest = 0, atPoint = -1;
+    while (bus.position().z < 122 && fastest >= 0) {
+        engine.frame(kStep);
+        fastest = std::max(fastest, car.speedKmh());
+        if (atPoint < 0 && bus.position().z >= 120) atPoint = car.speedKmh();
+        if (engine.clock().time() > 120) break;
+    }
+    EXPECT_GT(fastest, 25) << "cruising before the stop";
+    EXPECT_NEAR(atPoint, 8, 2) << "down to the slow point's speed";
+
+    controls.setActive(false);  // the bus is held at the stop
+    for (int i = 0; i < 300; ++i) engine.frame(kStep);
+    EXPECT_TRUE(pilot.holding());
+    EXPECT_LT(car.speedKmh(), 0.3f);
+    EXPECT_FLOAT_EQ(car.brake(), 1);
+    EXPECT_FLOAT_EQ(car.throttle(), 0);
+    float heldAt = bus.position().z;
+
+    controls.setActive(true);
+    for (int i = 0; i < 600; ++i) engine.frame(kStep);
+    EXPECT_FALSE(pilot.holding());
+    EXPECT_GT(bus.position().z, heldAt + 20) << "driving on from the stop";
+    EXPECT_GT(car.speedKmh(), 20);
 }
 
 }  // namespace
