@@ -14,6 +14,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/device/device.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
 #include "platform/ui/hit_test.h"
@@ -299,6 +300,17 @@ void UiLayer::draw(Engine& engine, int width, int height) {
             drawText(dl, font, size, x + 20 * sx_, y, bw - 40 * sx_, bh, "center", said,
                      IM_COL32(255, 255, 255, 255), bw - 40 * sx_);
         }
+    }
+
+    // What the machine could not do for the player (a link with no browser), above everything.
+    if (const std::string& notice = engine.device().playerNotice(); !notice.empty()) {
+        float size = 22 * sy_;
+        float bw = 900 * sx_, x = (float(width) - bw) / 2, y = 24 * sy_;
+        ImVec2 total = textSize(font, size, bw - 40 * sx_, notice);
+        float bh = total.y + 20 * sy_;
+        dl->AddRectFilled(ImVec2(x, y), ImVec2(x + bw, y + bh), IM_COL32(70, 20, 20, 225), 8 * sy_);
+        drawText(dl, font, size, x + 20 * sx_, y, bw - 40 * sx_, bh, "center", notice,
+                 IM_COL32(255, 255, 255, 255), bw - 40 * sx_);
     }
 
     // A background load shows its progress whatever the scene's own loading screen does.

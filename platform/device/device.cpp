@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 
@@ -124,6 +126,38 @@ bool Device::advanceClock(double seconds) {
 
 void Device::tickFrame(double realSeconds) {
     if (clockSet_) sinceSet_ += realSeconds;
+    realTime_ += realSeconds;
+    if (!opening_.empty()) reapLinks();
+}
+
+void Device::reapLinks() {
+    std::erase_if(opening_, [this](const Opening& o) {
+        int status = 0;
+        pid_t done = waitpid(o.pid, &status, WNOHANG);
+        if (done == 0) return false;  // still running
+        if (done == o.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            tellPlayer(
+                "This link could not be opened: no program on this system took it "
+                "(xdg-open gave up). The address is " +
+                o.url);
+        return true;
+    });
+}
+
+Device::~Device() {
+    // Whatever has finished is reaped; the rest outlive the game as the browser does.
+    reapLinks();
+}
+
+void Device::tellPlayer(std::string text) {
+    Log::warn(text, "device");
+    notice_ = std::move(text);
+    noticeUntil_ = realTime_ + kNoticeSeconds;
+}
+
+const std::string& Device::playerNotice() const {
+    static const std::string none;
+    return realTime_ < noticeUntil_ ? notice_ : none;
 }
 
 void Device::seed(std::uint64_t s) { rng_.seed(s); }
@@ -158,13 +192,17 @@ bool Device::openLink(std::string_view url) {
     char prog[] = "xdg-open";
     char* argv[] = {prog, arg.data(), nullptr};
     pid_t pid;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        Log::warn("could not start xdg-open for " + lastLink_, "device");
+    if (int err = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ); err != 0) {
+        tellPlayer(err == ENOENT
+                       ? "This link cannot open here: xdg-open is not installed (package "
+                         "xdg-utils). The address is " +
+                             lastLink_
+                       : "This link could not be opened (" + std::string(std::strerror(err)) +
+                             "). The address is " + lastLink_);
         return false;
     }
-    // xdg-open returns quickly; reap it so no zombie stays behind.
-    int status;
-    waitpid(pid, &status, WNOHANG);
+    // It may run a while (some desktops wait for the browser); it is reaped as it finishes.
+    opening_.push_back({pid, lastLink_});
     return true;
 }
 

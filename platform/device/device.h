@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace wf {
 
@@ -31,6 +32,9 @@ std::string formatIsoLocal(LocalTime t);  // "2026-12-23T08:00:00"
 class Device {
 public:
     Device();
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
 
     // --- local clock: the system clock, or a set time that then runs with frame time ---
     LocalTime now() const;
@@ -71,10 +75,17 @@ public:
 
     // --- actions ---
     // Opens an http(s) address with xdg-open (argv, never a shell). Anything else is refused
-    // with a log line. Returns whether it was handed on. Headless runs only record it.
+    // with a log line. Returns whether it was handed on. Headless runs only record it. When
+    // xdg-open is missing or fails, the player is told (playerNotice) as well as the log.
     bool openLink(std::string_view url);
+    int linksRunning() const { return int(opening_.size()); }  // xdg-open not yet finished
     const std::string& lastOpenedLink() const { return lastLink_; }
     void setLinksEnabled(bool on) { linksEnabled_ = on; }
+    // A line for the player about something the machine could not do, shown for a few seconds
+    // of real time; also one warning in the log.
+    static constexpr double kNoticeSeconds = 6;
+    void tellPlayer(std::string text);
+    const std::string& playerNotice() const;  // "" when there is nothing to show now
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
@@ -92,6 +103,15 @@ private:
     bool linksEnabled_ = false;
     bool quitRequested_ = false;
     std::string lastLink_;
+    struct Opening {
+        int pid;
+        std::string url;
+    };
+    std::vector<Opening> opening_;  // reaped as they finish, so none is left a zombie
+    double realTime_ = 0;
+    std::string notice_;
+    double noticeUntil_ = 0;
+    void reapLinks();
 };
 
 }  // namespace wf
