@@ -26,6 +26,11 @@ s engine_start.wav synth 1.6 sawtooth 40-90 lowpass 500 gain -8 fade 0.05 1.6 0.
 s idle_hum.wav synth 2 sawtooth 55 lowpass 300 gain -20
 s silence.wav trim 0 0.5
 s reverse_beep.wav synth 0.3 sine 1150 gain -12 fade 0.01 0.3 0.02 pad 0 0.3
+# Weather: three thunders (a crack, a long roll, a distant rumble) and the rain's hiss.
+s thunder_1.wav synth 3.6 brownnoise lowpass 420 fade q 0.01 3.6 3.3 norm -3
+s thunder_2.wav synth 4.5 brownnoise lowpass 160 tremolo 1.7 60 fade 0.4 4.5 2.8 norm -4
+s thunder_3.wav synth 3.5 brownnoise lowpass 90 tremolo 0.9 40 fade 0.8 3.5 2.0 norm -9
+s rain_loop.wav synth 4 pinknoise gain -9 highpass 900 lowpass 6000 fade 0.2 4 0.2
 
 # Intro voices, one per caption, read by espeak-ng.
 say() { espeak-ng -v en-us -s 150 -p 45 -w "tmp_$1.wav" "$2"; sox -q -R "tmp_$1.wav" -r $R -c 1 -b 16 "$1.wav"; rm "tmp_$1.wav"; }

@@ -10,7 +10,7 @@
 namespace wf {
 
 class Camera : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Camera";
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;

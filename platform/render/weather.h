@@ -11,7 +11,7 @@
 namespace wf {
 
 class WeatherParticles : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "WeatherParticles";
     std::string kind = "rain";  // rain | snow
     float rate = 2000;          // particles falling through the area per second

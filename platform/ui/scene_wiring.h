@@ -9,7 +9,7 @@ namespace wf {
 
 // Handlers "show", "hide" and "toggle" acting on its own object, for closing panels.
 class ActiveToggle : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "ActiveToggle";
     void show() { object().setActive(true); }
     void hide() { object().setActive(false); }
@@ -22,7 +22,7 @@ public:
 
 // Calls its bindings once, in its first frame (after every awake of the scene).
 class SceneEvents : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "SceneEvents";
     std::vector<HandlerBinding> onStart;
     static void describe(Describe<SceneEvents>& d) { d.field("onStart", &SceneEvents::onStart); }
@@ -34,7 +34,7 @@ public:
 // Calls its bindings each time its object is shown (onShow) or hidden (onHide), so content can
 // hang looks on the switches the game flips.
 class EnableEvents : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "EnableEvents";
     std::vector<HandlerBinding> onShow, onHide;
     static void describe(Describe<EnableEvents>& d) {
@@ -44,9 +44,9 @@ public:
         for (auto& b : onShow) callBinding(b, "EnableEvents");
     }
     void onDisable() override {
-        // Not while the scene is being torn down: the targets may be going too.
-        if (object().destroyed()) return;
-        for (auto& b : onHide) callBinding(b, "EnableEvents");
+        // A scene going down hides everything in turn: targets already gone are skipped.
+        for (auto& b : onHide)
+            if (b.target) callBinding(b, "EnableEvents");
     }
 };
 
@@ -54,7 +54,7 @@ public:
 // parents), except while `unlessShown` is visible. Lives on an object that stays shown, checked
 // after every frame's updates; lets a switch under a hidden rig drive a look elsewhere.
 class ShowWith : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "ShowWith";
     Ref<SceneObject> source, target, unlessShown;
     static void describe(Describe<ShowWith>& d) {
@@ -64,7 +64,7 @@ public:
     void start() override { sync(); }
     void lateUpdate() override { sync(); }
 
-private:
+  private:
     void sync() {
         SceneObject* t = target.get();
         SceneObject* s = source.get();

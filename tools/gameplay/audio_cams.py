@@ -15,8 +15,9 @@ def cameras():
     cams = []
     for i, (p, r) in enumerate(CAM_SHOTS):
         own = extras.collect("camera", i)
-        cams.append(own[0] if own else obj("LevelCam%d" % i, comp("Camera", depth=2, fieldOfView=55),
-                                            position=p, rotation=r, active=False))
+        cam = own[0] if own else obj("LevelCam%d" % i, comp("Camera", depth=2, fieldOfView=55),
+                                     position=p, rotation=r, active=False)
+        cams.append(extras.dressed("camera", "LevelCam%d" % i, cam))
     return obj("Cameras", children=cams)
 
 

@@ -1,6 +1,6 @@
 """The four buses of the garage as they drive in the gameplay scene."""
 from .common import obj, comp, mesh
-from . import extras
+from . import extras, world
 
 BUS_COLOURS = ["#e2b714", "#d94f3d", "#2f7fd8", "#3aa659"]
 
@@ -12,15 +12,17 @@ WHEEL_MOUNTS = [(-1.05, 3.2), (1.05, 3.2), (-1.05, -3.0), (1.05, -3.0)]
 def bus(v):
     colour = BUS_COLOURS[v]
     kids = [
-        # Children 0..2 appear at the finish; 4 marks the stop view. Their order is fixed.
+        # Children 0..2 appear at the finish; 3 is the weather's object on the bus (the world
+        # concern builds it); 4 marks the stop view. Their order is fixed.
         obj("FinishLights", mesh("box", "#fff4a3"), active=False, position=[0, 3.4, 0], scale=[2.6, 0.2, 11]),
         obj("FinishFlagLeft", mesh("box", "#ffffff"), active=False, position=[-1.4, 4, 4], scale=[0.1, 1, 1.4]),
         obj("FinishFlagRight", mesh("box", "#ffffff"), active=False, position=[1.4, 4, 4], scale=[0.1, 1, 1.4]),
-        obj("Body", mesh("box", colour), position=[0, 1.6, 0], scale=[2.5, 2.8, 12]),
+        world.bus_weather(v),
         obj("StopView", mesh("box", "#9fd3ff"), active=False, position=[0, 3.1, 5.8], scale=[2.2, 0.3, 0.2]),
         # One-sided glass facing out, so the driver's-seat camera looks through it.
         obj("Windscreen", mesh("plane", "#1d2733"), position=[0, 2.2, 6.02], rotation=[90, 0, 0],
             scale=[2.3, 1, 1.2]),
+        obj("Body", mesh("box", colour), position=[0, 1.6, 0], scale=[2.5, 2.8, 12]),
     ]
     # The Vehicle places each wheel object on its ray every step (its x axis along the axle),
     # so the tyre shape below it lies on its side once, in its own frame.

@@ -3,7 +3,7 @@ these hooks; the scene builders call them at fixed places, so a concern's conten
 own file:
 
   level_objects(i)        objects under level i's root (0..4)
-  bus_children(v)         objects under bus v, after its fixed children 0..9
+  bus_children(v)         objects under bus v, after its fixed children (0..4 in a fixed order)
   bus_components(v)       components on bus v
   canvas_objects()        objects under /Canvas, above the panels
   panel_components(name)  components on the panel of that name (under /Canvas/Panels)
@@ -16,6 +16,10 @@ own file:
   drive_path_fields(i)    fields of level i's DrivePath (dict)
   hud_objects()           objects under /Canvas below the panels (drawn under them)
   camera(i)               replaces fixed camera i under /Cameras (one concern at most)
+  rig_children()          objects under the chase camera rig /RccCamera, before its camera
+  dress(kind, key, node)  may add components or children to a node another module built:
+                          ("surface", (i, name)) level i's Ground, Road, CrossRoad, House<k>;
+                          ("caption", i) caption i; ("camera", name) the chase and intro cameras
 """
 import importlib
 
@@ -42,3 +46,11 @@ def merged(hook, *args):
                     raise SystemExit("gameplay scene: two concerns set %s.%s" % (hook, k))
                 out[k] = v
     return out
+
+
+def dressed(kind, key, node):
+    for m in CONCERNS:
+        f = getattr(m, "dress", None)
+        if f:
+            f(kind, key, node)
+    return node

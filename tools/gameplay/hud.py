@@ -61,10 +61,16 @@ def canvas():
     # A fail leaves the loading panel up under the fail panel: draw the fail panel last, so its
     # buttons can be tapped.
     panels.append(panels.pop(2))
-    captions = [obj("StartText%d" % i, rect(140, 560, 1000, 120), text(t, 26), active=False)
+    captions = [extras.dressed("caption", i, obj("StartText%d" % i, rect(140, 560, 1000, 120), text(t, 26),
+                                                  active=False))
                 for i, t in enumerate(CAPTION_TEXT)]
     ui_buttons = driving_controls()
     return obj("Canvas", rect(0, 0, 1280, 720), children=[
+        # The intros' fade: drawn first, so the captions are always above it, and a dip to black
+        # and back each time it is shown, so the screen is never black for longer than one dip
+        # however long the intro keeps it shown.
+        obj("ScreenFade", rect(0, 0, 1280, 720), image([0, 0, 0, 1]),
+            comp("FadeOnShow", fadeIn=0.9, hold=0, fadeOut=0.9), active=False),
         obj("TicketBG", rect(120, 550, 1040, 140), image([0, 0, 0, 0.6]), active=False),
         obj("Captions", children=captions),
         ui_buttons,
@@ -76,7 +82,6 @@ def canvas():
             children=[obj("Message", rect(0, 30, 500, 80), text("No internet connection", 28)),
                       button("Close", 170, 120, 160, 56, "OK", hide_self(P + "NoInternetPanel"))],
             active=False),
-        obj("ScreenFade", rect(0, 0, 1280, 720), image([0, 0, 0, 1]), active=False),
     ] + extras.collect("canvas_objects"))
 
 

@@ -65,11 +65,12 @@ def edges():
 
 def level_file(i):
     ground, road, start, yaw = LEVEL_LOOK[i]
+    surface = lambda node: extras.dressed("surface", (i, node["name"]), node)  # noqa: E731
     children = [
-        obj("Ground", mesh("plane", ground), comp("BoxCollider", size=[1, 0.2, 1], center=[0, -0.1, 0]),
-            position=[0, 0, 0], scale=[400, 1, 400]),
-        obj("Road", mesh("box", road), position=[0, 0.02, 0], scale=[9, 0.05, 240]),
-        obj("CrossRoad", mesh("box", road), position=[0, 0.02, 40], scale=[200, 0.05, 9]),
+        surface(obj("Ground", mesh("plane", ground), comp("BoxCollider", size=[1, 0.2, 1], center=[0, -0.1, 0]),
+                    position=[0, 0, 0], scale=[400, 1, 400])),
+        surface(obj("Road", mesh("box", road), position=[0, 0.02, 0], scale=[9, 0.05, 240])),
+        surface(obj("CrossRoad", mesh("box", road), position=[0, 0.02, 40], scale=[200, 0.05, 9])),
         obj("StartPosition", position=start, rotation=[0, yaw, 0]),
         drive_path(i),
     ]
@@ -77,8 +78,8 @@ def level_file(i):
     houses = []
     for k in range(10):
         side = -1 if k % 2 == 0 else 1
-        houses.append(obj("House%d" % k, mesh("box", ["#c9b79c", "#b5651d", "#d9d4c7", "#8a9bb0"][k % 4]),
-                          position=[side * 16, 3, -100 + k * 22], scale=[8, 6, 10]))
+        houses.append(surface(obj("House%d" % k, mesh("box", ["#c9b79c", "#b5651d", "#d9d4c7", "#8a9bb0"][k % 4]),
+                                  position=[side * 16, 3, -100 + k * 22], scale=[8, 6, 10])))
     children.append(obj("Houses", children=houses))
     if i <= 2:
         arrows = [obj("Arrow%d" % k, mesh("box", "#ffd23f"), position=[0, 0.1, -60 + k * 30],

@@ -43,14 +43,14 @@ def gameplay_scene():
     return {
         "scene": "GamePlay",
         "objects": [
-            obj("SceneLook", comp("SceneLook", skybox="sky/day", fog=True,
+            obj("SceneLook", comp("SceneLook", skybox="sky/day", fog=True, fogMode="exponential",
                                   fogColor=[0.72, 0.78, 0.86, 1], fogDensity=0.004)),
-            obj("Sun", position=[0, 50, 0], rotation=[50, -30, 0]),
             obj("Levels", children=[{"include": "gameplay/level%d.json" % i} for i in range(5)]),
             obj("Players", children=[bus(v) for v in range(4)]),
             obj("Playermanager", comp("Playermanager", players=["/Players/Bus%d" % v for v in range(4)])),
-            obj("RccCamera", comp("ChaseCamera"), children=[
-                obj("Camera", comp("Camera", depth=0, fieldOfView=60, farClip=600))]),
+            # The rig's first children are the weather's camera objects; the camera comes after.
+            obj("RccCamera", comp("ChaseCamera"), children=extras.collect("rig_children") + [
+                extras.dressed("camera", "chase", obj("Camera", comp("Camera", depth=0, fieldOfView=60, farClip=600)))]),
             cameras(),
             sounds(),
             fix_panel_paths(canvas()),

@@ -1,2 +1,201 @@
-"""World content of the gameplay scene (hooks: see extras.py)."""
-from .common import obj, comp, mesh, rect, image, text, button, GC
+"""World content of the gameplay scene (hooks: see extras.py): the sun, the three weathers'
+objects and looks, the lightning, the minimap, and the typed intro captions."""
+import os
+import wave
+
+from .common import obj, comp, mesh, rect, image, text, GC, ROOT
+
+
+def _levels():
+    # Imported late: the level builder loads this module through extras.
+    from . import levels
+    return levels
+
+LEVELS = range(5)
+BUSES = range(4)
+SKIES = dict(daySkyMat="sky/day", rainSkyMat="sky/rain", snowSkyMat="sky/snow")
+THUNDER = ["sounds/thunder_%d.wav" % k for k in (1, 2, 3)]
+MAP_HEIGHT = 60  # metres above the ground where the map's icons float, out of the chase view
+
+
+def level_root(i):
+    return "/Levels/Level%d" % (i + 1)
+
+
+# --- looks: materials the weathers swap in ---------------------------------------------------
+
+def material(name, color, gloss=0):
+    return obj(name, comp("Material", color=color, gloss=gloss))
+
+
+def materials():
+    kids = [material("SnowGround", "#eef2f7"), material("SnowRoad", "#c9ced6"),
+            material("SnowRoof", "#f7f9fc"), material("RoofTile", "#7b3b2c"),
+            material("Wet", "#2a2d33", 0.85), material("Puddle", "#44546a", 1)]
+    for i in LEVELS:
+        ground, road = _levels().LEVEL_LOOK[i][0], _levels().LEVEL_LOOK[i][1]
+        kids += [material("Ground%d" % i, ground), material("Road%d" % i, road)]
+    return obj("Materials", children=kids)
+
+
+SNOWABLE = []  # the path of every object that carries a MaterialChanger, as the levels are built
+
+
+def snow_changer(snow):
+    return comp("MaterialChanger", snowMat="/Materials/" + snow)
+
+
+def dress(kind, key, node):
+    if kind == "surface":
+        i, name = key
+        renderer = node["components"][0]
+        if name == "Ground":
+            renderer["materials"] = ["/Materials/Ground%d" % i]
+            node["components"].append(snow_changer("SnowGround"))
+            SNOWABLE.append(level_root(i) + "/Ground")
+        elif name in ("Road", "CrossRoad"):
+            renderer["materials"] = ["/Materials/Road%d" % i]
+            node["components"].append(snow_changer("SnowRoad"))
+            SNOWABLE.append(level_root(i) + "/" + name)
+        elif name.startswith("House"):
+            # A roof slab on top of the house's box (in its scaled frame), snowed on in snow.
+            roof = obj("Roof", comp("Renderer", shape="box", materials=["/Materials/RoofTile"]),
+                       snow_changer("SnowRoof"), position=[0, 0.53, 0], scale=[1.06, 0.06, 1.06])
+            node.setdefault("children", []).append(roof)
+            SNOWABLE.append(level_root(i) + "/Houses/" + name + "/Roof")
+    elif kind == "caption":
+        typed = CAPTION_VOICES.get(key)
+        if typed:
+            # Typed out a little faster than the voice reads it, so the words lead the voice.
+            node["components"].append(comp("autoType", typingDuration=round(0.8 * voice_seconds(typed), 2),
+                                           targetTextComponent="/Canvas/Captions/StartText%d" % key))
+    elif kind == "camera":
+        # Keeps the shot's width on any window shape; 53.4 gives the 60 degrees of view a
+        # 16:9 window had before, 49.6 the intro cameras' 55.
+        node["components"].append(comp("CameraPosition", horizontalFoV=53.4 if key == "chase" else 49.6))
+
+
+# --- the weather's objects: on the camera rig (snow), on each bus (rain) ----------------------
+
+def rig_children():
+    return [obj("Snowfall", comp("WeatherParticles", kind="snow", rate=2600, area=[60, 24, 60]), active=False),
+            obj("SnowNear", comp("WeatherParticles", kind="snow", rate=260, area=[14, 8, 14]), active=False)]
+
+
+def bus_weather(v):
+    wet = ["%s/Wet:show" % level_root(i) for i in LEVELS]
+    dry = ["%s/Wet:hide" % level_root(i) for i in LEVELS]
+    return obj("Rain",
+               comp("WeatherParticles", kind="rain", rate=2600, area=[40, 20, 40]),
+               comp("AudioSource", volume=0.9),
+               comp("Lightning", lightning="/Weather/LightningFlash", Thunder=THUNDER),
+               comp("LockRotation"),
+               comp("EnableEvents", onShow=wet, onHide=dry),
+               children=[obj("Hiss", comp("AudioSource", clip="sounds/rain_loop.wav", loop=True,
+                                          playOnAwake=True, volume=0.5))],
+               active=False)
+
+
+def bus_children(v):
+    # The bus as the map shows it, high above the bus: the camera follows the shown one.
+    return [obj("MapIcon", mesh("box", "#ffd23f"), position=[0, MAP_HEIGHT, 0], scale=[3.2, 0.4, 12],
+                children=[obj("Nose", mesh("box", "#ffffff"), position=[0, 0.6, 0.45], scale=[0.5, 0.5, 0.1])])]
+
+
+# --- level objects: wet road, snow drifts, the map's stop marker ------------------------------
+
+def level_objects(i):
+    puddles = [obj("Puddle%d" % k, comp("Renderer", shape="box", materials=["/Materials/Puddle"]),
+                   position=[(-2.2 if k % 2 else 2.4), 0.07, -90 + k * 19], scale=[2.6, 0.01, 1.7])
+               for k in range(10)]
+    wet = obj("Wet", comp("ActiveToggle"), children=[
+        obj("RoadSheen", comp("Renderer", shape="box", materials=["/Materials/Wet"]),
+            position=[0, 0.055, 0], scale=[8.6, 0.01, 238]),
+        obj("CrossSheen", comp("Renderer", shape="box", materials=["/Materials/Wet"]),
+            position=[0, 0.056, 40], scale=[198, 0.01, 8.6]),
+    ] + puddles, active=False)
+    drifts = obj("SnowDrifts", comp("ActiveToggle"), children=[
+        obj("Drift%d" % k, comp("Renderer", shape="box", materials=["/Materials/SnowGround"]),
+            position=[side * 5.4, 0.15, -110 + k * 24], scale=[1.6, 0.3, 20])
+        for k in range(10) for side in (-1, 1)][:20], active=False)
+    # Where the drive ends: the stop the map points the driver to.
+    x, z = _levels().DRIVE_PATHS[i][-1]
+    stop = obj("MapStop", position=[x, MAP_HEIGHT - 2, z], children=[
+        obj("Marker", mesh("box", "#ff4f6d"), scale=[7, 0.4, 7]),
+        obj("Ring", mesh("box", "#ffffff"), position=[0, -0.1, 0], scale=[9, 0.3, 9])])
+    return [wet, drifts, stop]
+
+
+# --- scene objects ---------------------------------------------------------------------------
+
+def weather_root():
+    if not SNOWABLE:
+        raise SystemExit("gameplay scene: the level files must be built before the weather's wiring")
+    snow_on = ["%s:ChangeToSnowMaterial" % p for p in SNOWABLE] + \
+              ["%s/SnowDrifts:show" % level_root(i) for i in LEVELS]
+    return obj("Weather",
+               # Snow falls in the intro shots too, while the rig (and its snow) is hidden.
+               comp("ShowWith", source="/RccCamera/Snowfall", target="/Weather/IntroSnow",
+                    unlessShown="/RccCamera"),
+               comp("ShowWith", source="/RccCamera/Snowfall", target="/Weather/SnowLook"),
+               # Taking the wheel applies the weather again: rain brings its fog then.
+               comp("ShowWith", source="/Canvas/UIButtons", target="/Weather/DriveWeather"),
+               comp("ShowWith", source="/Canvas/UIButtons", target="/Canvas/MinimapSlot"),
+               comp("HideImage", controlsImage="/Weather/LightningFlash"),
+               children=[
+                   obj("IntroSnow", comp("WeatherParticles", kind="snow", rate=2600, area=[60, 24, 60]),
+                       active=False),
+                   obj("SnowLook", comp("EnableEvents", onShow=snow_on), active=False),
+                   obj("DriveWeather", comp("EnableEvents", onShow=[GC + ":snowGameBtn", GC + ":rainGameBtn",
+                                                                    GC + ":sunGameBtn"]), active=False),
+                   # Authored shown so it can be seen in the scene; hidden when the level starts.
+                   obj("LightningFlash", comp("Light", color=[0.82, 0.88, 1.0], intensity=1.6, ambientShare=0.65),
+                       rotation=[70, 20, 0]),
+               ])
+
+
+def minimap_rig():
+    icons = ["/Players/Bus%d/MapIcon" % v for v in BUSES]
+    return obj("Minimap", comp("miniMap", game=GC), children=[
+        obj("Camera", comp("Camera", fieldOfView=60, nearClip=1, farClip=140, depth=-1,
+                           clearColor=[0.12, 0.16, 0.12, 1], targetPanel="/Canvas/MinimapSlot/Minimap/View"),
+            comp("Minimapcamera", game=GC, playerTransforms=icons),
+            position=[0, MAP_HEIGHT + 70, 0], rotation=[90, 0, 0])])
+
+
+def scene_objects():
+    return [
+        obj("Sun", comp("Light", color=[1.0, 0.96, 0.87], intensity=0.85), position=[0, 50, 0],
+            rotation=[50, -30, 0]),
+        materials(),
+        weather_root(),
+        minimap_rig(),
+    ]
+
+
+def canvas_objects():
+    # In the left corner between the mirror and the steering controls; Tab hides and shows it.
+    return [obj("MinimapSlot", comp("HideShowButtons", buttons="/Canvas/MinimapSlot/Minimap"), children=[
+        obj("Minimap", rect(20, 176, 196, 196), image([0.05, 0.07, 0.1, 0.9]), children=[
+            obj("View", rect(6, 6, 184, 184), image([1, 1, 1, 1])),
+            obj("North", rect(88, 8, 20, 20), text("N", 16, "#ffd23f")),
+        ])], active=False)]
+
+
+def controller_fields():
+    return {"directionlight": "/Sun"}
+
+
+def controller_components():
+    return [comp("SkyboxManager", game=GC, scrollSpeed=0.4, **SKIES)]
+
+
+# --- caption typing ----------------------------------------------------------------------------
+
+CAPTION_VOICES = {0: "voice_l0_a", 1: "voice_l0_b", 2: "voice_l1", 3: "voice_l2_a", 4: "voice_l2_b",
+                  5: "voice_l2_c", 6: "voice_l4", 8: "voice_l3"}
+
+
+def voice_seconds(name):
+    with wave.open(os.path.join(ROOT, "sounds", name + ".wav")) as w:
+        return w.getnframes() / w.getframerate()
