@@ -15,6 +15,7 @@ LEVELS = range(5)
 BUSES = range(4)
 SKIES = dict(daySkyMat="sky/day", rainSkyMat="sky/rain", snowSkyMat="sky/snow")
 THUNDER = ["sounds/thunder_%d.wav" % k for k in (1, 2, 3)]
+UI = "/Canvas/UIButtons/"
 MAP_HEIGHT = 60  # metres above the ground where the map's icons float, out of the chase view
 
 
@@ -71,8 +72,21 @@ def dress(kind, key, node):
                                            targetTextComponent="/Canvas/Captions/StartText%d" % key))
     elif kind == "camera":
         # Keeps the shot's width on any window shape; 53.4 gives the 60 degrees of view a
-        # 16:9 window had before, 49.6 the intro cameras' 55.
-        node["components"].append(comp("CameraPosition", horizontalFoV=53.4 if key == "chase" else 49.6))
+        # 16:9 window had before, 49.6 the intro cameras' 55. On the object that has the camera
+        # (a rig may carry it on a child).
+        holder = camera_holder(node)
+        if holder is not None:
+            holder["components"].append(comp("CameraPosition", horizontalFoV=53.4 if key == "chase" else 49.6))
+
+
+def camera_holder(node):
+    if any(c.get("type") == "Camera" for c in node.get("components", [])):
+        return node
+    for child in node.get("children", []):
+        found = camera_holder(child)
+        if found is not None:
+            return found
+    return None
 
 
 # --- the weather's objects: on the camera rig (snow), on each bus (rain) ----------------------
@@ -138,16 +152,11 @@ def weather_root():
                comp("ShowWith", source="/RccCamera/Snowfall", target="/Weather/IntroSnow",
                     unlessShown="/RccCamera"),
                comp("ShowWith", source="/RccCamera/Snowfall", target="/Weather/SnowLook"),
-               # Taking the wheel applies the weather again: rain brings its fog then.
-               comp("ShowWith", source="/Canvas/UIButtons", target="/Weather/DriveWeather"),
-               comp("ShowWith", source="/Canvas/UIButtons", target="/Canvas/MinimapSlot"),
                comp("HideImage", controlsImage="/Weather/LightningFlash"),
                children=[
                    obj("IntroSnow", comp("WeatherParticles", kind="snow", rate=2600, area=[60, 24, 60]),
                        active=False),
                    obj("SnowLook", comp("EnableEvents", onShow=snow_on), active=False),
-                   obj("DriveWeather", comp("EnableEvents", onShow=[GC + ":snowGameBtn", GC + ":rainGameBtn",
-                                                                    GC + ":sunGameBtn"]), active=False),
                    # Authored shown so it can be seen in the scene; hidden when the level starts.
                    obj("LightningFlash", comp("Light", color=[0.82, 0.88, 1.0], intensity=1.6, ambientShare=0.65),
                        rotation=[70, 20, 0]),
@@ -158,7 +167,7 @@ def minimap_rig():
     icons = ["/Players/Bus%d/MapIcon" % v for v in BUSES]
     return obj("Minimap", comp("miniMap", game=GC), children=[
         obj("Camera", comp("Camera", fieldOfView=60, nearClip=1, farClip=140, depth=-1,
-                           clearColor=[0.12, 0.16, 0.12, 1], targetPanel="/Canvas/MinimapSlot/Minimap/View"),
+                           clearColor=[0.12, 0.16, 0.12, 1], targetPanel=UI + "MinimapSlot/Minimap/View"),
             comp("Minimapcamera", game=GC, playerTransforms=icons),
             position=[0, MAP_HEIGHT + 70, 0], rotation=[90, 0, 0])])
 
@@ -173,13 +182,19 @@ def scene_objects():
     ]
 
 
-def canvas_objects():
-    # In the left corner between the mirror and the steering controls; Tab hides and shows it.
-    return [obj("MinimapSlot", comp("HideShowButtons", buttons="/Canvas/MinimapSlot/Minimap"), children=[
-        obj("Minimap", rect(20, 176, 196, 196), image([0.05, 0.07, 0.1, 0.9]), children=[
-            obj("View", rect(6, 6, 184, 184), image([1, 1, 1, 1])),
-            obj("North", rect(88, 8, 20, 20), text("N", 16, "#ffd23f")),
-        ])], active=False)]
+def ui_button_objects():
+    # Shown with the driving controls. The map sits in the left corner between the mirror and
+    # the steering controls, and Tab hides and shows it; taking the wheel applies the weather
+    # again, so rain brings its fog then.
+    return [
+        obj("MinimapSlot", comp("HideShowButtons", buttons=UI + "MinimapSlot/Minimap"), children=[
+            obj("Minimap", rect(20, 176, 196, 196), image([0.05, 0.07, 0.1, 0.9]), children=[
+                obj("View", rect(6, 6, 184, 184), image([1, 1, 1, 1])),
+                obj("North", rect(88, 8, 20, 20), text("N", 16, "#ffd23f")),
+            ])]),
+        obj("DriveWeather", comp("EnableEvents", onShow=[GC + ":snowGameBtn", GC + ":rainGameBtn",
+                                                         GC + ":sunGameBtn"])),
+    ]
 
 
 def controller_fields():

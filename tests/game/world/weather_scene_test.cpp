@@ -90,7 +90,7 @@ TEST_F(Scene, EachWeatherDressesTheLevelAndNoneKeepsTheScenesOwnLook) {
                       engine->find("/Materials/SnowRoof")->get<Material>()->color,
                   c.snowyRoad);
         EXPECT_FALSE(shown("/Weather/LightningFlash")) << "the flash waits for the storm";
-        EXPECT_FALSE(shown("/Canvas/MinimapSlot")) << "no map during the intro";
+        EXPECT_FALSE(shown("/Canvas/UIButtons/MinimapSlot")) << "no map during the intro";
 
         // Taking the wheel: the weather again (rain's fog now), the map, and snow from the rig.
         gp->Skip();
@@ -99,7 +99,7 @@ TEST_F(Scene, EachWeatherDressesTheLevelAndNoneKeepsTheScenesOwnLook) {
         gp->ok();
         seconds(0.1);
         EXPECT_FLOAT_EQ(look().fogDensity, c.weather == Sky::Rain ? 0.004f : 0.0008f);
-        EXPECT_TRUE(shown("/Canvas/MinimapSlot/Minimap"));
+        EXPECT_TRUE(shown("/Canvas/UIButtons/MinimapSlot/Minimap"));
         EXPECT_EQ(shown("/RccCamera/Snowfall"), c.snowFalls);
         EXPECT_FALSE(shown("/Weather/IntroSnow")) << "the rig's snow takes over";
         EXPECT_EQ(log.count(LogLevel::Error), 0) << log.dump();
@@ -133,7 +133,7 @@ TEST_F(Scene, TheMapFollowsTheDrivenBusAndShowsOnlyItsIcon) {
         seconds(1.0 / 60);
         in.setButton("Tab", false);
         seconds(0.1);
-        EXPECT_EQ(shown("/Canvas/MinimapSlot/Minimap"), expected);
+        EXPECT_EQ(shown("/Canvas/UIButtons/MinimapSlot/Minimap"), expected);
     }
 }
 
