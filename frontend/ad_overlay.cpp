@@ -135,6 +135,34 @@ void drawConsent(const Canvas& c) {
 
 }  // namespace
 
+void drawAdsInspector(Engine& engine) {
+    AdsSdk& ads = AdsSdk::of(engine);
+    ConsentSdk& consent = ConsentSdk::of(engine);
+    static const char* fills[] = {"always", "never", "fail", "rate"};
+    static const char* statuses[] = {"unknown", "not required", "required", "obtained"};
+    ImGui::Text("fill %s, latency %.2f s, ad length %.1f s, %s", fills[int(ads.config().fill)],
+                ads.config().latency, ads.config().adLength,
+                ads.initialized() ? "initialised" : "not initialised");
+    ImGui::Text(
+        "requests: banner %d, interstitial %d, app-open %d, rewarded %d, rewarded "
+        "interstitial %d; %d shown",
+        ads.requests(AdFormat::Banner), ads.requests(AdFormat::Interstitial),
+        ads.requests(AdFormat::AppOpen), ads.requests(AdFormat::Rewarded),
+        ads.requests(AdFormat::RewardedInterstitial), ads.shows());
+    ImGui::Text("consent: %s, ads may%s be requested", statuses[int(consent.status())],
+                consent.canRequestAds() ? "" : " not");
+    if (auto s = ads.showing()) {
+        ImGui::Text("showing: %s (%s), %.1f of %.1f s", adFormatName(s->format), s->unitId.c_str(),
+                    s->elapsed, s->length);
+        if (ImGui::SmallButton("close the ad")) ads.closeShowing();
+    }
+    for (auto& b : ads.visibleBanners()) {
+        AdRect r = b->rect();
+        ImGui::BulletText("banner %s at %.0f,%.0f %.0fx%.0f", b->unitId().c_str(), double(r.x),
+                          double(r.y), double(r.w), double(r.h));
+    }
+}
+
 void drawAdOverlay(Engine& engine, int width, int height) {
     Canvas c{ImGui::GetForegroundDrawList(), float(width) / kUiCanvasWidth,
              float(height) / kUiCanvasHeight};

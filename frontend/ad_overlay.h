@@ -10,4 +10,7 @@ class Engine;
 // Adds the draw commands to the current ImGui frame; the window is `width` x `height` pixels.
 void drawAdOverlay(Engine& engine, int width, int height);
 
+// The inspector's "Ads" section: fill, requests, what shows, consent (inside an ImGui window).
+void drawAdsInspector(Engine& engine);
+
 }  // namespace wf

@@ -94,6 +94,7 @@ void drawInspector(Engine& engine, bool& open, std::string& rebinding) {
             }
         }
     }
+    if (ImGui::CollapsingHeader("Ads")) drawAdsInspector(engine);
     if (ImGui::CollapsingHeader("Key bindings")) {
         KeyBindings& keys = KeyBindings::of(engine);
         for (const std::string& action : KeyBindings::actions()) {

@@ -28,14 +28,10 @@ void ConsentSdk::later(double delay, std::function<void()> job) {
 }
 
 std::optional<int> ConsentSdk::storedChoice() const {
-    // Read once: the manager asks every frame until it may start.
-    if (!choiceRead_) {
-        PrefStore& p = engine_.prefs();
-        choice_ = p.has(kChoiceKey) ? std::optional<int>(p.getInt(kChoiceKey, 0) != 0 ? 1 : 0)
-                                    : std::nullopt;
-        choiceRead_ = true;
-    }
-    return choice_;
+    // Read from the store each time (an in-memory lookup), so a changed or deleted answer counts.
+    PrefStore& p = engine_.prefs();
+    if (!p.has(kChoiceKey)) return std::nullopt;
+    return p.getInt(kChoiceKey, 0) != 0 ? 1 : 0;
 }
 
 void ConsentSdk::requestConsentInfoUpdate(const ConsentRequestParameters&, Done done) {
@@ -92,8 +88,6 @@ bool ConsentSdk::canRequestAds() const {
 void ConsentSdk::answerForm(bool consent) {
     if (!formDone_) return;
     engine_.prefs().setInt(kChoiceKey, consent ? 1 : 0);
-    choice_ = consent ? 1 : 0;
-    choiceRead_ = true;
     Log::info(consent ? "consent given" : "consent declined", "ads");
     Done done = std::move(formDone_);
     formDone_ = nullptr;
@@ -102,8 +96,6 @@ void ConsentSdk::answerForm(bool consent) {
 
 void ConsentSdk::forget() {
     engine_.prefs().deleteKey(kChoiceKey);
-    choice_.reset();
-    choiceRead_ = true;
     updated_ = false;
 }
 

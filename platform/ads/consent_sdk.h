@@ -77,8 +77,6 @@ class ConsentSdk : public EngineModule {
     bool updated_ = false;
     bool required_ = false;
     Done formDone_;
-    mutable bool choiceRead_ = false;
-    mutable std::optional<int> choice_;
     struct Pending {
         Ticks due;
         std::function<void()> job;

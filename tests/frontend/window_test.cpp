@@ -528,4 +528,38 @@ TEST(Window, ConsentDialogThenTheMenusBanners) {
     EXPECT_LT(banners.shareWhere(light, 0.3, 0.01, 0.7, 0.06), 0.2);
 }
 
+// A rewarded ad's card over a scene of its own: dimmed surroundings, the card, its yellow "Ad"
+// mark and its picture; the reward comes at the end, with no level to skip.
+TEST(Window, RewardedAdCard) {
+    fs::path dir = scratch("rewarded");
+    fs::path content = dir / "content";
+    fs::create_directories(content / "scenes");
+    std::ofstream(content / "scenes" / "scenes.json") << R"({ "scenes": ["Ads"] })";
+    std::ofstream(content / "scenes" / "Ads.json") << R"({ "scene": "Ads", "objects": [
+      { "name": "Main Camera", "components": [ { "type": "Camera", "clearColor": [0.2, 0.6, 0.3, 1] } ] },
+      { "name": "AdManager", "components": [ { "type": "AdmobAdManager" } ] },
+      { "name": "Consent", "components": [ { "type": "GoogleMobileAdsConsentController" } ] } ] })";
+    fs::path script = dir / "ads.wfs";
+    std::ofstream(script) << "consent region notrequired\n"
+                             "wait 1.5\n"
+                             "call AdmobAdManager.ShowRewardedVideoAd\n"
+                             "wait 2\n"
+                             "ads expect rewarded\n"
+                             "screenshot " << (dir / "card.png").string() << "\n"
+                             "wait 3.2\n"
+                             "ads expect none\n"
+                             "expect log \"reward granted with no level running\"\n";
+    Outcome r = runWindowed(dir, "--content '" + content.string() + "' --script '" +
+                                     script.string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot card;
+    ASSERT_TRUE(card.load(dir / "card.png"));
+    EXPECT_GT(card.share(250, 250, 252, 0.25, 0.12, 0.7, 0.25), 0.9);      // the card
+    EXPECT_GT(card.share(255, 204, 0, 0.145, 0.115, 0.19, 0.165), 0.5);    // its "Ad" mark
+    EXPECT_GT(card.share(45, 108, 223, 0.3, 0.47, 0.7, 0.52), 0.8);        // its picture
+    auto dark = [](int r, int g, int b) { return r < 30 && g < 30 && b < 40; };
+    EXPECT_GT(card.shareWhere(dark, 0, 0.3, 0.1, 0.6), 0.95);  // the green world is covered
+}
+
 }  // namespace
