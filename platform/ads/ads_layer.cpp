@@ -63,7 +63,11 @@ bool adsLayerTap(Engine& engine, float x, float y) {
     auto* ads = engine.module<AdsSdk>();
     if (!ads) return false;
     if (auto s = ads->showing()) {
-        if (closable(*s) && AdsLayout::closeButton().contains(x, y)) ads->closeShowing();
+        if (AdsLayout::closeButton().contains(x, y)) {
+            if (closable(*s)) ads->closeShowing();  // before that it is only the countdown
+        } else if (AdsLayout::card().contains(x, y)) {
+            ads->clickShowing();
+        }
         return true;
     }
     auto banners = ads->visibleBanners();

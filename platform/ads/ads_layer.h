@@ -30,8 +30,9 @@ inline bool adsLayerCovers(const Engine& engine, float x, float y) {
 // A full-screen ad or the consent form covers the whole game: it gets no keys or pads either.
 bool adsLayerBlocksGame(const Engine& engine);
 
-// A tap at (x, y): the close button closes the ad once it may be closed, the consent buttons
-// answer the form, a banner is a click on it. True when the ads layer took the tap.
+// A tap at (x, y): the close button closes the ad once it may be closed, elsewhere on the ad's
+// card is a click on the ad, the consent buttons answer the form, a banner is a click on it. True
+// when the ads layer took the tap.
 bool adsLayerTap(Engine& engine, float x, float y);
 
 }  // namespace wf

@@ -275,6 +275,14 @@ void AdsSdk::closeShowing() {
     close(true);
 }
 
+void AdsSdk::clickShowing() {
+    if (!showing_) return;
+    Log::info(std::string("full-screen ad clicked: ") + adFormatName(showing_->ad->format_), "ads");
+    event(showing_->ad, [](FullScreenAd& a) {
+        if (a.onClicked) a.onClicked();
+    });
+}
+
 void AdsSdk::close(bool byPlayer) {
     if (!showing_) return;
     auto ad = showing_->ad;

@@ -178,6 +178,7 @@ class AdsSdk : public EngineModule {
     bool fullScreenShowing() const { return showing_.has_value(); }
     // The player's close button; closing a rewarded ad before its end forfeits the reward.
     void closeShowing();
+    void clickShowing();  // a tap on the ad itself: its clicked event
     // Banners on screen now, in creation order.
     std::vector<std::shared_ptr<BannerView>> visibleBanners() const;
     void clickBanner(BannerView& view);  // a tap on a banner: logged, nothing else

@@ -5,6 +5,7 @@
 #include "game/level/game_play.h"
 #include "game/menu/main_menu.h"
 #include "game/menu/vehicle_selection.h"
+#include "platform/ads/ads_layer.h"
 #include "platform/device/device.h"
 #include "platform/scene/scene_manager.h"
 #include "tests/game/ads/ads_fixture.h"
@@ -179,6 +180,33 @@ TEST(AdRewarded, EitherFormatPrefersTheRewardedAd) {
     w.manager->Show_RewardedVideoAd_RewardedIntersitialAd();
     w.frames(1);
     EXPECT_TRUE(w.showing(AdFormat::RewardedInterstitial));
+}
+
+// Taps on the ad as a player makes them: on the card a click, on the close button nothing until
+// the ad may be closed, then the close (with the reward already granted at the end).
+TEST(AdRewarded, TapsOnTheCardAndItsCloseButton) {
+    AdsWorld w;
+    w.consentGiven();
+    w.sdk().config().autoClose = false;
+    w.create();
+    w.settle();
+    w.manager->ShowRewardedVideoAd();
+    w.frames(1);
+    UiRect card = AdsLayout::card(), close = AdsLayout::closeButton();
+    EXPECT_TRUE(adsLayerTap(*w.engine, card.x + 300, card.y + 300));
+    EXPECT_TRUE(adsLayerTap(*w.engine, close.x + 10, close.y + 10));  // not yet
+    EXPECT_TRUE(adsLayerTap(*w.engine, 5, 5));                        // the dimmed rest
+    w.frames(1);
+    EXPECT_TRUE(w.log.contains("Rewarded ad was clicked."));
+    EXPECT_TRUE(w.showing(AdFormat::Rewarded));
+    w.seconds(5);
+    EXPECT_TRUE(w.showing(AdFormat::Rewarded));  // waits for the player now
+    EXPECT_TRUE(w.log.contains("Rewarded ad rewarded the user."));
+    adsLayerTap(*w.engine, close.x + 10, close.y + 10);
+    w.frames(1);
+    EXPECT_FALSE(w.sdk().fullScreenShowing());
+    EXPECT_TRUE(w.log.contains("Rewarded ad full screen content closed."));
+    EXPECT_FALSE(adsLayerTap(*w.engine, 640, 360));  // nothing of the ads layer is left there
 }
 
 }  // namespace
