@@ -560,6 +560,44 @@ TEST(Window, RewardedAdCard) {
     EXPECT_GT(card.share(45, 108, 223, 0.3, 0.47, 0.7, 0.52), 0.8);        // its picture
     auto dark = [](int r, int g, int b) { return r < 30 && g < 30 && b < 40; };
     EXPECT_GT(card.shareWhere(dark, 0, 0.3, 0.1, 0.6), 0.95);  // the green world is covered
+
+TEST(Window, TheDashboardInTheChaseViewAndFromTheDriversSeat) {
+    fs::path dir = scratch("dashboard");
+    fs::path script = dir / "cab.wfs";
+    std::ofstream(script) << "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\nwait 1.2\n"
+                             "call gamePlay.ok\ncall gamePlay.headlights\ncall gamePlay.radioBtn\n"
+                             "drive autopilot\nwait 3\n"
+                             "screenshot " + (dir / "chase.png").string() + "\n"
+                             "key camera down\nframes 1\nkey camera up\nframes 2\n"
+                             "screenshot " + (dir / "seat.png").string() + "\n";
+    Outcome r = runWindowed(dir, kGame + " --scene GamePlay --script '" + script.string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot chase, seat;
+    ASSERT_TRUE(chase.load(dir / "chase.png"));
+    ASSERT_TRUE(seat.load(dir / "seat.png"));
+    for (const Shot* s : {&chase, &seat}) {
+        // The button strip along the bottom: dark plates with light symbols, one lit (headlights).
+        EXPECT_GT(s->share(38, 42, 50, 0, 0.86, 0.33, 1, 12), 0.25);
+        EXPECT_GT(s->share(214, 218, 224, 0, 0.86, 0.33, 1, 20), 0.04);
+        EXPECT_GT(s->share(110, 180, 255, 0, 0.86, 0.33, 1, 20), 0.01);
+        // Two dials on their slate faces with white ticks and numbers, red needles.
+        EXPECT_GT(s->share(64, 70, 84, 0.35, 0.76, 0.65, 0.98, 10), 0.2);
+        EXPECT_GT(s->share(240, 240, 240, 0.35, 0.76, 0.65, 0.98, 30), 0.02);
+        EXPECT_GT(s->share(255, 80, 50, 0.35, 0.76, 0.65, 0.98, 40), 0.002);
+        // The radio panel with its blue track keys.
+        EXPECT_GT(s->share(46, 92, 179, 0.66, 0.47, 0.8, 0.54, 30), 0.3);
+    }
+    // From behind, the bus's yellow back fills the middle; from the driver's seat it is gone
+    // and the cab's grey pillars and roof edge frame the road.
+    auto yellow = [](int r, int g, int b) { return r > 140 && g > 110 && b < 80 && r > b + 80; };
+    EXPECT_GT(chase.shareWhere(yellow, 0.45, 0.45, 0.55, 0.7), 0.6);
+    EXPECT_LT(seat.shareWhere(yellow, 0.45, 0.45, 0.55, 0.7), 0.05);
+    auto cabGrey = [](int r, int g, int b) {
+        return std::max({r, g, b}) < 110 && std::min({r, g, b}) > 30 && b - r < 25;
+    };
+    EXPECT_GT(seat.shareWhere(cabGrey, 0.33, 0.19, 0.65, 0.26), 0.6);
+    EXPECT_LT(chase.shareWhere(cabGrey, 0.33, 0.19, 0.65, 0.26), 0.3);
 }
 
 }  // namespace

@@ -177,7 +177,9 @@ TRACKS = [("Morning Route", "sounds/radio_morning.wav"), ("Night Shift", "sounds
 def panel_children(name):
     if name != "RadioPanel":
         return []
-    kids = []
+    # Under the pictures, until a track is chosen.
+    kids = [obj("Hint", rect(16, 70, 96, 96), image([0.12, 0.16, 0.24, 1]),
+                children=[obj("Text", rect(4, 4, 88, 88), text("Choose a track", 18, "#c8d0dc"))])]
     for n, (title, _) in enumerate(TRACKS):
         kids.append(obj("Picture%d" % n, rect(16, 70, 96, 96), image(WHITE, SPRITES + "track_%d.png" % n),
                         children=[obj("Name", rect(108, 30, 190, 30), text(title, 22, align="left"))],
