@@ -13,7 +13,7 @@ namespace wf {
 namespace {
 
 class Fuel : public Cockpit {
-protected:
+  protected:
     void SetUp() override {
         drive(0, 1);
         fuel = engine->findComponent<fuelGuage>();
@@ -44,10 +44,10 @@ protected:
 TEST_F(Fuel, TheBandsAndTheirEdges) {
     struct Case {
         float start, rate;
-        double hold;        // seconds with the pedal held
-        int warnings;       // messages shown on the way
-        bool first, second; // flags after
-        float end;          // fill after (within a frame's burn)
+        double hold;         // seconds with the pedal held
+        int warnings;        // messages shown on the way
+        bool first, second;  // flags after
+        float end;           // fill after (within a frame's burn)
     };
     const Case cases[] = {
         // Exactly on the edges: the bands are open, nothing fires.

@@ -9,7 +9,7 @@ namespace wf {
 namespace {
 
 class Radio : public Cockpit {
-protected:
+  protected:
     void SetUp() override {
         drive(0, 1);
         radio = MusicList::instance.get();
@@ -47,8 +47,8 @@ TEST_F(Radio, NextPreviousAndTheTrackButtonsWrapAtTheEnds) {
     struct Step {
         const char* key;
         int track;
-    } steps[] = {{"Next", 1}, {"Next", 2}, {"Next", 0}, {"Prev", 2}, {"Prev", 1},
-                 {"Track0", 0}, {"Prev", 2}, {"Track1", 1}};
+    } steps[] = {{"Next", 1}, {"Next", 2},   {"Next", 0}, {"Prev", 2},
+                 {"Prev", 1}, {"Track0", 0}, {"Prev", 2}, {"Track1", 1}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.key);
         press(s.key);

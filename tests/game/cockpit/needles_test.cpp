@@ -11,7 +11,9 @@
 namespace wf {
 namespace {
 
-float zOf(SceneObject& o) { return o.localRotation().toEuler().z; }
+float zOf(SceneObject& o) {
+    return o.localRotation().toEuler().z;
+}
 
 TEST_F(Cockpit, TheNeedlesFollowTheBusWhileItDrives) {
     drive(0, 1);
@@ -40,7 +42,8 @@ TEST_F(Cockpit, TheNeedlesFollowTheBusWhileItDrives) {
         lowestSpeedo = std::min(lowestSpeedo, speedoZ);
     }
     EXPECT_GT(topSpeed, 5) << "the bus got going (18 km/h)";
-    EXPECT_LT(lowestSpeedo, 120 - 240 * 5 * 3 / needles->maxSpeed) << "and the speedometer showed it";
+    EXPECT_LT(lowestSpeedo, 120 - 240 * 5 * 3 / needles->maxSpeed)
+        << "and the speedometer showed it";
 }
 
 TEST(NeedleController, FillsClampAndInterpolateEachAngle) {
@@ -48,7 +51,10 @@ TEST(NeedleController, FillsClampAndInterpolateEachAngle) {
     const Vec3 a{-29.83f, 240.025f, -36.8f}, b{41.113f, 396.213f, 22.781f};
     struct Case {
         float fill, x;
-    } cases[] = {{0, -29.83f}, {1, 41.113f}, {1.7f, 41.113f}, {-0.5f, -29.83f},
+    } cases[] = {{0, -29.83f},
+                 {1, 41.113f},
+                 {1.7f, 41.113f},
+                 {-0.5f, -29.83f},
                  {1.0f / 3, -29.83f + (41.113f + 29.83f) / 3}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.fill);
@@ -67,7 +73,7 @@ TEST(NeedleController, FillsClampAndInterpolateEachAngle) {
 }
 
 class Sweep : public ::testing::Test {
-protected:
+  protected:
     NeedleRotation& make(float from, float to, float speed) {
         registerGameComponents();
         engine = std::make_unique<Engine>();

@@ -63,6 +63,31 @@ TEST(InputGamepad, ButtonsPressAndReleaseOnceAndUnplugLetsGo) {
     EXPECT_TRUE(in.held("horn"));
 }
 
+TEST(InputGamepad, EveryDashboardButtonIsOnThePad) {
+    struct Case {
+        bool GamepadState::*button;
+        const char* action;
+    } cases[] = {{&GamepadState::b, "horn"},           {&GamepadState::y, "lights"},
+                 {&GamepadState::leftShoulder, "indicatorLeft"},
+                 {&GamepadState::rightShoulder, "indicatorRight"},
+                 {&GamepadState::leftStick, "hazard"}, {&GamepadState::x, "engine"},
+                 {&GamepadState::start, "pause"},      {&GamepadState::rightStick, "camera"},
+                 {&GamepadState::guide, "wipers"},     {&GamepadState::back, "gear"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        Engine engine;
+        Input& in = Input::of(engine);
+        GamepadFeed feed;
+        GamepadState p;
+        p.*c.button = true;
+        feed.apply(in, {p});
+        EXPECT_TRUE(in.pressedThisFrame(c.action));
+        in.frameEnd();
+        feed.apply(in, {GamepadState{}});
+        EXPECT_TRUE(in.releasedThisFrame(c.action));
+    }
+}
+
 TEST(InputGamepad, TwoPadsTogetherTheStrongestPushWins) {
     Engine engine;
     Input& in = Input::of(engine);

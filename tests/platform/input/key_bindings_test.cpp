@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <unistd.h>
 
 #include "platform/core/engine.h"
@@ -24,6 +25,22 @@ TEST(InputKeyBindings, DefaultsDriveWithArrowsAndWasd) {
     EXPECT_EQ(k.actionFor("Escape"), "pause");
     EXPECT_EQ(k.actionFor("Q"), "");
     EXPECT_FALSE(engine.prefs().has("Key.throttle")) << "defaults are not written out";
+}
+
+TEST(InputKeyBindings, EveryActionHasItsOwnDefaultKey) {
+    Engine engine;
+    KeyBindings& k = KeyBindings::of(engine);
+    for (const char* a : {"horn", "lights", "indicatorLeft", "indicatorRight", "hazard", "engine",
+                          "pause", "camera", "wipers", "gear"})
+        EXPECT_TRUE(KeyBindings::isAction(a)) << a;
+    std::set<std::string> seen;
+    for (const std::string& a : KeyBindings::actions()) {
+        ASSERT_FALSE(k.keys(a).empty()) << a;
+        for (const std::string& key : k.keys(a)) {
+            EXPECT_TRUE(seen.insert(key).second) << key << " does two things";
+            EXPECT_EQ(k.actionFor(key), a);
+        }
+    }
 }
 
 TEST(InputKeyBindings, ABoundKeyIsSavedUnderItsActionAndSwapsWithATakenOne) {
