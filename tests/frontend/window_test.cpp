@@ -560,6 +560,7 @@ TEST(Window, RewardedAdCard) {
     EXPECT_GT(card.share(45, 108, 223, 0.3, 0.47, 0.7, 0.52), 0.8);        // its picture
     auto dark = [](int r, int g, int b) { return r < 30 && g < 30 && b < 40; };
     EXPECT_GT(card.shareWhere(dark, 0, 0.3, 0.1, 0.6), 0.95);  // the green world is covered
+}
 
 TEST(Window, TheDashboardInTheChaseViewAndFromTheDriversSeat) {
     fs::path dir = scratch("dashboard");
