@@ -35,7 +35,7 @@ std::unique_ptr<DataDirLock> DataDirLock::acquire(const std::filesystem::path& d
     // A read-only folder may still hold the file from an earlier run; a read lock of it works.
     if (fd < 0) fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) {
-        Log::warn("data folder " + dir.string() + ": no lock file (" +
+        Log::info("data folder " + dir.string() + ": no lock file (" +
                       std::error_code(errno, std::generic_category()).message() +
                       "); not guarding against a second copy of the game",
                   "store");

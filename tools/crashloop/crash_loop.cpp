@@ -1,5 +1,5 @@
 // wf_crashloop: a child process plays a scripted game through the game's own components (profile,
-// seven-day claims, garage purchases, finished levels and their pay, the music setting) on a real
+// seven-day claims, garage purchases, finished levels and their pay, the settings) on a real
 // data folder and is SIGKILLed at a random moment, again and again. After every kill the store
 // must pass the integrity check, hold every write the child had acknowledged, and keep the money
 // invariant: every claimed day paid, every owned bus paid for.
@@ -200,13 +200,19 @@ const LocalTime kFirstDay = *parseIsoLocal("2026-01-05T09:00:00");
                 }
                 break;
             }
-            case 4: {  // the music slider
-                const float v = float(pick(101)) / 100.0f;
-                shadow->setFloat(keys::Music, v);
-                act = [&, v] {
-                    menu->music->value = v;
-                    menu->MusicControl();
-                };
+            case 4: {  // the settings: the music slider, or the control type
+                if (pick(2) == 0) {
+                    const float v = float(pick(101)) / 100.0f;
+                    shadow->setFloat(keys::Music, v);
+                    act = [&, v] {
+                        menu->music->value = v;
+                        menu->MusicControl();
+                    };
+                } else {
+                    const bool wheel = pick(2) == 0;
+                    shadow->setInt(keys::MobileControl, wheel ? 1 : 0);
+                    act = [&, wheel] { wheel ? menu->Steering() : menu->Touch(); };
+                }
                 break;
             }
             case 5:  // all seven days claimed and every bus owned: a new game on the same folder
