@@ -9,7 +9,7 @@ left of the path).
 """
 import math
 
-from .common import obj, comp, mesh, rect, image, text, GC
+from .common import obj, comp, mesh, rect, image, text, button, GC
 from . import levels  # the level builders call this module's hooks: read it at call time
 
 LANE = 2  # as levels.LANE: the path runs this far right of the road's middle
@@ -437,8 +437,14 @@ def scene_objects():
 
 
 def hud_objects():
+    # The pause control belongs to the driving controls, which a stop hides; while the stop view
+    # is on, this one stands in its place so a player can still pause, restart or go home.
+    stop_pause = button("StopPause", 1180, 20, 80, 60, "II", GC + ":pauseBtn")
+    stop_pause["active"] = False
     # Left, below where the mirror views open.
-    return [obj("RouteHud", rect(20, 170, 260, 90), children=[
+    return [stop_pause, obj("RouteHud", rect(20, 170, 260, 90),
+                            comp("ShowWith", source="/Cameras/LevelCam2", target="/Canvas/StopPause",
+                                 unlessShown="/Canvas/Panels/LoadingPanel"), children=[
         obj("Back", rect(0, 0, 220, 64), image([0, 0, 0, 0.45])),
         obj("Label", rect(10, 4, 200, 24), text("Checkpoints", 18, align="left")),
         obj("Score", rect(10, 28, 200, 34), text("0", 28, color="#ffd23f", align="left")),
