@@ -1,5 +1,5 @@
 // PrefStore costs on a real file: one write (must stay well under a frame's slack, ~50 us),
-// one read, and a write followed by save().
+// one read, a write followed by save(), and a claim-sized group of three writes in one commit.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -96,5 +96,23 @@ void BM_PrefStoreSave(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrefStoreSave);
+
+// A seven-day claim's shape: two ints and a time stamp, one commit, no save.
+void BM_PrefStoreBatchOfThree(benchmark::State& state) {
+    BenchDir dir;
+    auto store = openFileStore(state, dir);
+    if (!store) return;
+    int i = 0;
+    for (auto _ : state) {
+        auto batch = store->batch();
+        store->setInt("CurrentDay", i);
+        store->setString("LastClaimTime", "2026-12-24T08:00:00");
+        store->setInt("sco", i * 300);
+        bool ok = batch.commit();
+        benchmark::DoNotOptimize(ok);
+        ++i;
+    }
+}
+BENCHMARK(BM_PrefStoreBatchOfThree);
 
 }  // namespace
