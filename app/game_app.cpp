@@ -96,7 +96,8 @@ void GameApp::frame() {
 }
 
 int GameApp::runHeadless() {
-    while (!engine_->device().quitRequested()) {
+    // A failed scene load ends the run: the game cannot go on without that scene.
+    while (!engine_->device().quitRequested() && engine_->scenes().loadFailure().empty()) {
         if (options_.frames >= 0 && frames_ >= options_.frames) break;
         frame();
     }

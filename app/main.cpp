@@ -14,6 +14,7 @@
 #include "frontend/window.h"
 #include "platform/core/log.h"
 #include "platform/device/device.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
 
 using namespace wf;
@@ -89,6 +90,7 @@ int runWindow(GameApp& app, const Options& o) {
                      "wayfare: %s; to run without a window: wayfare --headless [--frames N | "
                      "--script FILE]\n",
                      error.c_str());
+        Window::showStartError("The game window cannot open: " + error);
         return 3;
     }
 
@@ -112,6 +114,11 @@ int runWindow(GameApp& app, const Options& o) {
     if (!o.screenshot.empty() && !window->screenshot(o.screenshot, error)) {
         std::fprintf(stderr, "wayfare: %s\n", error.c_str());
         rc = rc ? rc : 1;
+    }
+    // A damaged content file stopped the game; the player has read why and closed the window.
+    if (const std::string& failure = app.engine().scenes().loadFailure(); !failure.empty()) {
+        std::fprintf(stderr, "wayfare: the game stopped: %s\n", failure.c_str());
+        rc = rc ? rc : 4;
     }
     const FrameTimes& t = window->frameTimes();
     if (wo.lockstep && !t.empty()) {
@@ -186,5 +193,10 @@ int main(int argc, char** argv) {
                      app.framesRun(), app.longestFrameMs(), app.longestFrameIndex());
         return rc;
     }
-    return app.runHeadless();
+    int rc = app.runHeadless();
+    if (const std::string& failure = app.engine().scenes().loadFailure(); !failure.empty()) {
+        std::fprintf(stderr, "wayfare: the game stopped: %s\n", failure.c_str());
+        return 4;
+    }
+    return rc;
 }

@@ -54,6 +54,11 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 error = "option " + a + " needs a value";
                 return false;
             }
+            // "--script --headless" is a forgotten value, not a file named "--headless".
+            if (args[i + 1].starts_with("--")) {
+                error = "option " + a + " needs a value, not the option '" + args[i + 1] + "'";
+                return false;
+            }
             dst = args[++i];
             return true;
         };

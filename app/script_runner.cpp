@@ -135,14 +135,32 @@ std::vector<std::string> ScriptRunner::tokenize(const std::string& line, std::st
 }
 
 bool ScriptRunner::load(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        error = "cannot read script " + file.string() +
+                (std::filesystem::is_directory(file, ec) ? ": it is a folder"
+                 : std::filesystem::exists(file, ec)     ? ": not a regular file"
+                                                         : ": no such file");
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
     if (!in) {
         error = "cannot read script " + file.string();
         return false;
     }
     std::stringstream ss;
     ss << in.rdbuf();
-    return loadText(ss.str(), file.string(), error);
+    if (in.bad()) {
+        error = "cannot read script " + file.string();
+        return false;
+    }
+    if (!loadText(ss.str(), file.string(), error)) return false;
+    // A scenario that checks nothing would pass whatever the game does.
+    if (lines_.empty()) {
+        error = file.string() + ": the script has no lines to run";
+        return false;
+    }
+    return true;
 }
 
 std::string ScriptRunner::argCount(const Entry& e) {

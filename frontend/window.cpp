@@ -208,6 +208,33 @@ void drawStoreNotice(Engine& engine, int width, int height) {
     ImGui::PopStyleColor(2);
 }
 
+// A damaged content file: the whole window says which, instead of a loading screen that never
+// ends. The game stops; closing the window ends it with a failing exit code.
+void drawContentError(const std::string& failure, int width, int height) {
+    ImDrawList* dl = ImGui::GetBackgroundDrawList();
+    dl->AddRectFilled(ImVec2(0, 0), ImVec2(float(width), float(height)), IM_COL32(24, 26, 32, 255));
+    float margin = float(width) * 0.08f;
+    ImGui::SetNextWindowPos(ImVec2(margin, float(height) * 0.2f));
+    ImGui::SetNextWindowSize(ImVec2(float(width) - 2 * margin, 0));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
+    ImGui::Begin("content error", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                     ImGuiWindowFlags_NoSavedSettings);
+    ImGui::SetWindowFontScale(float(height) / 720.0f);
+    ImGui::TextColored(ImVec4(1, 0.55f, 0.45f, 1),
+                       "The game cannot go on: a content file is damaged.");
+    ImGui::Spacing();
+    ImGui::PushTextWrapPos(0);
+    ImGui::SetWindowFontScale(float(height) / 720.0f * 0.7f);
+    ImGui::TextUnformatted(failure.c_str());
+    ImGui::Spacing();
+    ImGui::TextUnformatted(
+        "Reinstalling the game brings the file back. Close this window to quit.");
+    ImGui::PopTextWrapPos();
+    ImGui::End();
+    ImGui::PopStyleColor();
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simStep,
@@ -533,6 +560,16 @@ void Window::draw() {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
+    if (const std::string& failure = m.engine->scenes().loadFailure(); !failure.empty()) {
+        drawContentError(failure, w_, h_);
+        ImGui::Render();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, w_, h_);
+        glClearColor(0.09f, 0.1f, 0.12f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        return;
+    }
     m.ui->draw(*m.engine, w_, h_);
     drawAdOverlay(*m.engine, w_, h_);
     drawStoreNotice(*m.engine, w_, h_);
@@ -572,7 +609,9 @@ bool Window::frame() {
     handleEvents();
     if (!m.open) return false;
 
-    if (m.options.lockstep) {
+    if (!m.engine->scenes().loadFailure().empty()) {
+        // Nothing more happens in the game; the window stays to say why.
+    } else if (m.options.lockstep) {
         m.step();
     } else {
         double dt = std::chrono::duration<double>(t0 - m.last).count();

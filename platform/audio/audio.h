@@ -76,7 +76,8 @@ public:
     std::string subtitle;  // the words of the clip, shown as a caption while it plays
     static void describe(Describe<AudioSource>& d) {
         d.field("clip", &AudioSource::clip).field("loop", &AudioSource::loop);
-        d.field("volume", &AudioSource::volume).field("playOnAwake", &AudioSource::playOnAwake);
+        d.field("volume", &AudioSource::volume).range(0, 1);
+        d.field("playOnAwake", &AudioSource::playOnAwake);
         d.field("subtitle", &AudioSource::subtitle);
     }
 

@@ -45,6 +45,13 @@ std::string num(double v) {
 std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 }  // namespace
 
+std::string FieldRange::text() const {
+    if (!loOpen && !hiOpen) return "from " + num(lo) + " to " + num(hi);
+    if (loOpen && !hiOpen) return "above " + num(lo) + ", up to " + num(hi);
+    if (loOpen && hiOpen) return "above " + num(lo) + " and below " + num(hi);
+    return "from " + num(lo) + " to below " + num(hi);
+}
+
 std::string fieldValueText(FieldKind kind, const FieldValue& v) {
     switch (kind) {
         case FieldKind::Bool: return v.b ? "true" : "false";

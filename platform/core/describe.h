@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -59,9 +60,21 @@ struct FieldValue {
     std::vector<SceneObject*> objects;  // resolved references, in order; null for a null entry
 };
 
+// The values a number field makes sense with; checked wherever a value comes in (scene files,
+// script lines). Lists and vectors are checked number by number.
+struct FieldRange {
+    double lo, hi;
+    bool loOpen = false, hiOpen = false;  // the bound itself is excluded
+    bool holds(double v) const {
+        return (loOpen ? v > lo : v >= lo) && (hiOpen ? v < hi : v <= hi);
+    }
+    std::string text() const;  // "from 0 to 1", "above 0, up to 1e+06", ...
+};
+
 struct FieldDesc {
     std::string name;
     FieldKind kind;
+    std::optional<FieldRange> range;
     // For component references. A function, so a type may hold references to its own kind.
     const ComponentType& (*refTypeFn)() = nullptr;
     const ComponentType* refType() const { return refTypeFn ? &refTypeFn() : nullptr; }
@@ -206,12 +219,21 @@ public:
         return *this;
     }
 
+    // Ranges of the field declared last: [lo, hi]; (lo, hi]; (lo, hi).
+    Describe& range(double lo, double hi) { return within({lo, hi, false, false}); }
+    Describe& above(double lo, double hi) { return within({lo, hi, true, false}); }
+    Describe& between(double lo, double hi) { return within({lo, hi, true, true}); }
+
     Describe& handler(const char* name, void (C::*fn)()) {
         t_.handlers.push_back({name, [fn](Component& c) { (self(c).*fn)(); }});
         return *this;
     }
 
 private:
+  Describe& within(FieldRange r) {
+      t_.fields.back().range = r;
+      return *this;
+  }
     static C& self(Component& c) { return static_cast<C&>(c); }
     static const C& self(const Component& c) { return static_cast<const C&>(c); }
 

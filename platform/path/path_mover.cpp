@@ -12,6 +12,7 @@ namespace wf {
 void PathMover::describe(Describe<PathMover>& d) {
     d.field("points", &PathMover::points)
         .field("speed", &PathMover::speed)
+        .range(0, 1e5)
         .field("loop", &PathMover::loop)
         .field("faceDirection", &PathMover::faceDirection)
         .field("startAtFirstPoint", &PathMover::startAtFirstPoint)

@@ -9,9 +9,13 @@ namespace wf {
 void CharacterController::describe(Describe<CharacterController>& d) {
     d.base<Collider>()
         .field("radius", &CharacterController::radius)
+        .above(0, 1e5)
         .field("height", &CharacterController::height)
+        .above(0, 1e5)
         .field("slopeLimit", &CharacterController::slopeLimit)
-        .field("skinWidth", &CharacterController::skinWidth);
+        .range(0, 90)
+        .field("skinWidth", &CharacterController::skinWidth)
+        .range(0, 10);
 }
 
 Vec3 CharacterController::move(Vec3 delta) {

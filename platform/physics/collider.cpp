@@ -11,17 +11,19 @@ void Collider::describe(Describe<Collider>& d) {
 }
 
 void BoxCollider::describe(Describe<BoxCollider>& d) {
-    d.base<Collider>().field("size", &BoxCollider::size);
+    d.base<Collider>().field("size", &BoxCollider::size).above(0, 1e5);
 }
 
 void SphereCollider::describe(Describe<SphereCollider>& d) {
-    d.base<Collider>().field("radius", &SphereCollider::radius);
+    d.base<Collider>().field("radius", &SphereCollider::radius).above(0, 1e5);
 }
 
 void CapsuleCollider::describe(Describe<CapsuleCollider>& d) {
     d.base<Collider>()
         .field("radius", &CapsuleCollider::radius)
-        .field("height", &CapsuleCollider::height);
+        .above(0, 1e5)
+        .field("height", &CapsuleCollider::height)
+        .above(0, 1e5);
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

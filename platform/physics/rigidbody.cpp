@@ -14,8 +14,11 @@ btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
 
 void Rigidbody::describe(Describe<Rigidbody>& d) {
     d.field("mass", &Rigidbody::mass)
+        .above(0, 1e7)
         .field("drag", &Rigidbody::drag)
+        .range(0, 1e6)
         .field("angularDrag", &Rigidbody::angularDrag)
+        .range(0, 1e6)
         .field("isKinematic", &Rigidbody::isKinematic)
         .field("useGravity", &Rigidbody::useGravity);
 }

@@ -20,8 +20,9 @@ class Camera : public Component {
     Ref<SceneObject> targetPanel;  // a UI object to draw into instead of the screen
     bool mirror = false;  // the panel shows the picture flipped left to right, as a mirror does
     static void describe(Describe<Camera>& d) {
-        d.field("fieldOfView", &Camera::fieldOfView).field("nearClip", &Camera::nearClip);
-        d.field("farClip", &Camera::farClip).field("depth", &Camera::depth);
+        d.field("fieldOfView", &Camera::fieldOfView).between(0, 180);
+        d.field("nearClip", &Camera::nearClip).above(0, 1e5);
+        d.field("farClip", &Camera::farClip).above(0, 1e7).field("depth", &Camera::depth);
         d.field("clearColor", &Camera::clearColor).field("targetPanel", &Camera::targetPanel);
         d.field("mirror", &Camera::mirror);
     }

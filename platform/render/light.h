@@ -32,8 +32,10 @@ class Light : public Component {
         d.field("type", &Light::type)
             .field("lightType", &Light::type)
             .field("color", &Light::color);
-        d.field("intensity", &Light::intensity).field("ambientShare", &Light::ambientShare);
-        d.field("range", &Light::range).field("spotAngle", &Light::spotAngle);
+        d.field("intensity", &Light::intensity).range(0, 1e3);
+        d.field("ambientShare", &Light::ambientShare).range(0, 1);
+        d.field("range", &Light::range).range(0, 1e5);
+        d.field("spotAngle", &Light::spotAngle).above(0, 180);
     }
     bool lamp() const { return type == "point" || type == "spot"; }
     bool spot() const { return type == "spot"; }

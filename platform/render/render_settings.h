@@ -69,8 +69,11 @@ class SceneLook : public Component {
     static void describe(Describe<SceneLook>& d) {
         d.field("skybox", &SceneLook::skybox).field("fog", &SceneLook::fog);
         d.field("fogMode", &SceneLook::fogMode);
-        d.field("fogColor", &SceneLook::fogColor).field("fogDensity", &SceneLook::fogDensity);
-        d.field("fogStart", &SceneLook::fogStart).field("fogEnd", &SceneLook::fogEnd);
+        d.field("fogColor", &SceneLook::fogColor)
+            .field("fogDensity", &SceneLook::fogDensity)
+            .range(0, 1);
+        d.field("fogStart", &SceneLook::fogStart).range(0, 1e7);
+        d.field("fogEnd", &SceneLook::fogEnd).range(0, 1e7);
         d.field("ambient", &SceneLook::ambient).field("night", &SceneLook::night);
     }
     void onEnable() override;

@@ -12,16 +12,20 @@
 
 namespace wf {
 
-// A scene file problem: the file, the JSON pointer into it and the reason.
+// A scene file problem: the file, the JSON pointer into it and the reason; for a file brought in
+// by an include, which file included it and where.
 class SceneError : public std::runtime_error {
 public:
-    SceneError(std::string file, std::string pointer, std::string reason);
-    const std::string& file() const { return file_; }
-    const std::string& pointer() const { return pointer_; }  // "" for malformed JSON
-    const std::string& reason() const { return reason_; }
+  SceneError(std::string file, std::string pointer, std::string reason,
+             std::string includedFrom = {});
+  const std::string& file() const { return file_; }
+  // "scenes/GamePlay.json at /objects/2/include", "" for the top file.
+  const std::string& includedFrom() const { return includedFrom_; }
+  const std::string& pointer() const { return pointer_; }  // "" for malformed JSON
+  const std::string& reason() const { return reason_; }
 
 private:
-    std::string file_, pointer_, reason_;
+  std::string file_, pointer_, reason_, includedFrom_;
 };
 
 struct SceneData {

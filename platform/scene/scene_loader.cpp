@@ -16,12 +16,15 @@
 
 namespace wf {
 
-SceneError::SceneError(std::string file, std::string pointer, std::string reason)
-    : std::runtime_error(pointer.empty() ? file + ": " + reason
-                                         : file + ": " + pointer + ": " + reason),
+SceneError::SceneError(std::string file, std::string pointer, std::string reason,
+                       std::string includedFrom)
+    : std::runtime_error(file +
+                         (includedFrom.empty() ? "" : " (included from " + includedFrom + ")") +
+                         ": " + (pointer.empty() ? "" : pointer + ": ") + reason),
       file_(std::move(file)),
       pointer_(std::move(pointer)),
-      reason_(std::move(reason)) {}
+      reason_(std::move(reason)),
+      includedFrom_(std::move(includedFrom)) {}
 
 namespace {
 
@@ -263,14 +266,16 @@ public:
     // One scalar or list value, checked as a scene file's would be; `what` names it in errors.
     static void value(const Json& v, const std::string& what, const FieldDesc& desc,
                       FieldValue& out) {
-        scalar(v, "", Source{"value", {}}, what, desc, out);
+        scalar(v, "", Source{"value", {}, {}}, what, desc, out);
     }
 
 private:
-    // A file being read: `shown` names it in errors, `real` is where it is on disk.
-    struct Source {
-        std::string shown;
-        fs::path real;
+  // A file being read: `shown` names it in errors, `real` is where it is on disk, `via` which
+  // file included it and where ("" for the top file).
+  struct Source {
+      std::string shown;
+      fs::path real;
+      std::string via;
     };
     struct RefEntry {
         std::string path;  // "" for null
@@ -279,12 +284,12 @@ private:
     // A reference field waits until the whole tree, includes and all, is known.
     struct PendingRef {
         size_t node, comp, field;
-        std::string file;
+        std::string file, via;
         std::vector<RefEntry> entries;
     };
 
     [[noreturn]] static void fail(const Source& src, std::string pointer, std::string reason) {
-        throw SceneError(src.shown, std::move(pointer), std::move(reason));
+        throw SceneError(src.shown, std::move(pointer), std::move(reason), src.via);
     }
 
     void objectList(const Json& list, const std::string& pointer, const std::string& key,
@@ -331,8 +336,14 @@ private:
         std::string text;
         if (!readFile(real, text)) fail(src, p, "cannot read include '" + rel + "'");
 
-        Source inc{(fs::path(src.shown).parent_path() / rel).lexically_normal().string(), real};
-        Json doc = parseJson(text, inc.shown);
+        Source inc{(fs::path(src.shown).parent_path() / rel).lexically_normal().string(), real,
+                   src.shown + " at " + p + (src.via.empty() ? "" : ", included from " + src.via)};
+        Json doc;
+        try {
+            doc = parseJson(text, inc.shown);
+        } catch (const SceneError& e) {
+            throw SceneError(e.file(), e.pointer(), e.reason(), inc.via);
+        }
         if (!doc.is_object())
             fail(inc, "", "an included file wants an object with 'objects', got " + kindOf(doc));
         for (auto& [key, value] : doc.items())
@@ -435,7 +446,7 @@ private:
             f.desc = desc;
             std::string what = "field '" + key + "' of " + type->name;
             if (desc->isReference()) {
-                PendingRef ref{node, compIndex, comp.fields.size(), src.shown, {}};
+                PendingRef ref{node, compIndex, comp.fields.size(), src.shown, src.via, {}};
                 if (desc->kind == FieldKind::Bindings) {
                     if (!value.is_array()) wrong(src, p, what, *desc, value);
                     for (size_t i = 0; i < value.size(); ++i) {
@@ -479,27 +490,46 @@ private:
             if (!v.is_array()) wrong(src, p, what, desc, v);
             for (size_t i = 0; i < v.size(); ++i) each(v[i], child(p, i));
         };
+        // A number in sense for the field: mass above 0, a share from 0 to 1, ...
+        auto ranged = [&](double d, const Json& e, const std::string& ep) {
+            if (desc.range && !desc.range->holds(d))
+                fail(src, ep,
+                     what + ": " + e.dump() + " is out of range: it wants " + desc.range->text());
+            return d;
+        };
         switch (desc.kind) {
             case FieldKind::Bool:
                 if (!v.is_boolean()) wrong(src, p, what, desc, v);
                 out.b = v.get<bool>();
                 break;
-            case FieldKind::Int: out.i = integer(v, p, src, what, desc); break;
-            case FieldKind::Float: out.f = number(v, p, src, what, desc); break;
+            case FieldKind::Int:
+                out.i = integer(v, p, src, what, desc);
+                ranged(double(out.i), v, p);
+                break;
+            case FieldKind::Float:
+                out.f = ranged(number(v, p, src, what, desc), v, p);
+                break;
             case FieldKind::String:
                 if (!v.is_string()) wrong(src, p, what, desc, v);
                 out.s = v.get<std::string>();
                 break;
-            case FieldKind::Vec3: out.v = vec3(v, p, src, what); break;
+            case FieldKind::Vec3:
+                out.v = vec3(v, p, src, what);
+                ranged(out.v.x, v[0], child(p, 0));
+                ranged(out.v.y, v[1], child(p, 1));
+                ranged(out.v.z, v[2], child(p, 2));
+                break;
             case FieldKind::Color: out.c = color(v, p, src, what, desc); break;
             case FieldKind::IntList:
                 list([&](const Json& e, const std::string& ep) {
                     out.ints.push_back(integer(e, ep, src, what, desc, " in the list"));
+                    ranged(double(out.ints.back()), e, ep);
                 });
                 break;
             case FieldKind::FloatList:
                 list([&](const Json& e, const std::string& ep) {
-                    out.floats.push_back(number(e, ep, src, what, desc, " in the list"));
+                    out.floats.push_back(
+                        ranged(number(e, ep, src, what, desc, " in the list"), e, ep));
                 });
                 break;
             case FieldKind::StringList:
@@ -621,7 +651,7 @@ private:
         for (const PendingRef& ref : refs_) {
             auto& comp = data_.nodes[ref.node].components[ref.comp];
             SceneData::Field& field = comp.fields[ref.field];
-            Source src{ref.file, {}};
+            Source src{ref.file, {}, ref.via};
             for (const RefEntry& e : ref.entries) {
                 if (e.path.empty()) {
                     field.refs.push_back(-1);

@@ -96,6 +96,7 @@ void SceneManager::fail(LoadOperation& op, const std::string& message) {
     op.failed_ = true;
     op.done_ = true;
     op.error_ = message;
+    if (firstFailure_.empty()) firstFailure_ = "scene '" + op.name_ + "': " + message;
     Log::error("cannot load scene '" + op.name_ + "': " + message, "scene");
 }
 

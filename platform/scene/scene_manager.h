@@ -59,6 +59,9 @@ public:
     bool loadNow(std::string_view name);
 
     const std::string& activeScene() const { return active_; }
+    // The first load that failed since start ("" for none): a damaged content file, which the
+    // window shows the player instead of a loading screen that never ends.
+    const std::string& loadFailure() const { return firstFailure_; }
     // Progress (0..1) of the oldest background load still running, if any.
     std::optional<float> backgroundProgress() const;
     int activeIndex();
@@ -89,6 +92,7 @@ private:
     int budget_ = 400;
     bool lockstep_ = true;
     int loadsStarted_ = 0;
+    std::string firstFailure_;
 };
 
 }  // namespace wf

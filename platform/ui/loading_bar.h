@@ -18,7 +18,8 @@ public:
     float leadShare = 0.6f;   // share of the bar that the wait fills
     static void describe(Describe<LoadingBar>& d) {
         d.field("fill", &LoadingBar::fill).field("label", &LoadingBar::label);
-        d.field("leadSeconds", &LoadingBar::leadSeconds).field("leadShare", &LoadingBar::leadShare);
+        d.field("leadSeconds", &LoadingBar::leadSeconds).range(0, 3600);
+        d.field("leadShare", &LoadingBar::leadShare).range(0, 1);
     }
 
     float progress() const { return progress_; }

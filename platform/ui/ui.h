@@ -19,7 +19,9 @@ public:
     Vec3 position;            // x, y of the top-left corner
     Vec3 size{100, 40, 0};    // width, height
     static void describe(Describe<RectTransform>& d) {
-        d.field("position", &RectTransform::position).field("size", &RectTransform::size);
+        d.field("position", &RectTransform::position)
+            .field("size", &RectTransform::size)
+            .range(0, 1e5);
     }
     // Top-left and size on the canvas, through the parents' rects.
     void canvasRect(float& x, float& y, float& w, float& h) const;
@@ -34,7 +36,9 @@ public:
     std::string fillMethod = "none";  // none | horizontal | vertical | radial
     static void describe(Describe<Image>& d) {
         d.field("sprite", &Image::sprite).field("color", &Image::color);
-        d.field("fillAmount", &Image::fillAmount).field("fillMethod", &Image::fillMethod);
+        d.field("fillAmount", &Image::fillAmount)
+            .range(0, 1)
+            .field("fillMethod", &Image::fillMethod);
     }
     void setSprite(const std::string& path) { sprite = path; }
 };
@@ -47,7 +51,7 @@ public:
     Color color{1, 1, 1, 1};
     std::string alignment = "center";  // left | center | right
     static void describe(Describe<Text>& d) {
-        d.field("text", &Text::text).field("fontSize", &Text::fontSize);
+        d.field("text", &Text::text).field("fontSize", &Text::fontSize).above(0, 1000);
         d.field("color", &Text::color).field("alignment", &Text::alignment);
     }
 };

@@ -49,6 +49,32 @@ TEST(Binary, OptionsAndExitCodes) {
     }
 }
 
+TEST(Binary, AScriptThatIsNoScenarioIsAnError) {
+    TempDir dir;
+    auto empty = dir.write("empty.wfs", "");
+    auto comments = dir.write("comments.wfs", "# only a note\n\n   # and another\n");
+    std::filesystem::create_directories(dir / "folder.wfs");
+    const struct {
+        std::vector<std::string> args;
+        const char* inErr;
+    } cases[] = {
+        {{"--script", (dir / "folder.wfs").string()}, "folder.wfs: it is a folder"},
+        {{"--script", empty.string()}, "empty.wfs: the script has no lines to run"},
+        {{"--script", comments.string()}, "comments.wfs: the script has no lines to run"},
+        {{"--script", "/dev/null"}, "cannot read script /dev/null: not a regular file"},
+        {{"--script", (dir / "none.wfs").string()}, "none.wfs: no such file"},
+        {{"--script", "--offline"}, "option --script needs a value, not the option '--offline'"},
+    };
+    for (auto& c : cases) {
+        std::vector<std::string> args{"--headless", "--data-dir", (dir / "data").string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        auto r = runProcess(kBin, args);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_NE(r.err.find(c.inErr), std::string::npos) << r.err;
+    }
+}
+
 TEST(Binary, ScriptExitCodeNamesTheFailingLine) {
     TempDir dir;
     auto good = dir.write("good.wfs", "wait 0.5\nexpect scene Startup\nexpect nopref sco\n");

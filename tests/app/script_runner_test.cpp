@@ -129,13 +129,24 @@ TEST_F(ScriptRunnerTest, AFailingLineIsNamedWithItsReason) {
         {"click /Root/Bare", "/Root/Bare has no RectTransform: it is not on the screen"},
         {"expect text /Root/Label \"Goodbye\"", "the text is \"Hello\""},
         {"screenshot x.png", "'screenshot' is not available"},
+        // Steps past a day are typos; they must not wrap to a few frames or none.
+        {"wait 1e300", "wants seconds from 0 to 86400"},
+        {"wait 40000000", "wants seconds from 0 to 86400"},
+        {"wait -1", "wants seconds from 0 to 86400"},
+        {"wait nan", "wants seconds from 0 to 86400"},
+        {"frames 4294967297", "wants a frame count from 0 to 5184000"},
+        {"frames 99999999999999999999", "wants a frame count"},
+        {"until /Root/Late visible 1e300", "wants a timeout in seconds from 0 to 86400"},
+        {"hold /Root/Press 40000000", "wants seconds from 0 to 86400"},
+        {"axis steering 0.5", "no axis 'steering'"},
         // The clock takes 1970 to 2200 only; beyond, its time points would overflow.
         {"clock set 2300-01-01T00:00:00",
          "t.wfs:1: clock set 2300-01-01T00:00:00: wants a local time like 2026-12-23T08:00:00 "
          "(the year 2300 is outside the clock's range (1970 to 2200))"},
         {"clock set 1600-06-01T00:00:00", "the year 1600 is outside the clock's range"},
-        {"clock set 2200-12-31T00:00:00\nclock advance 48", "t.wfs:2: clock advance 48: would take the "
-                                                         "clock outside 1970 to 2200"},
+        {"clock set 2200-12-31T00:00:00\nclock advance 48",
+         "t.wfs:2: clock advance 48: would take the "
+         "clock outside 1970 to 2200"},
         {"clock advance 1e300", "would take the clock outside 1970 to 2200"},
         {"clock set 1970-01-02T00:00:00\nclock advance -100", "would take the clock outside"},
     };

@@ -564,8 +564,12 @@ TEST_P(SceneLoaderErrors, NamesFilePointerAndReason) {
         EXPECT_TRUE(e.file().ends_with(c.file)) << e.what();
         EXPECT_EQ(e.pointer(), c.pointer) << e.what();
         EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
-        std::string expected =
-            e.file() + ": " + (c.pointer.empty() ? "" : c.pointer + ": ") + e.reason();
+        // An error inside an included file also names the file that included it.
+        bool included = !e.file().ends_with("scenes/main.json");
+        EXPECT_EQ(e.includedFrom().empty(), !included) << e.what();
+        std::string expected = e.file() +
+                               (included ? " (included from " + e.includedFrom() + ")" : "") +
+                               ": " + (c.pointer.empty() ? "" : c.pointer + ": ") + e.reason();
         EXPECT_EQ(std::string(e.what()), expected);
     }
 }
