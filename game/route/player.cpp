@@ -95,7 +95,7 @@ Sequence Player::routeEvent(Ref<SceneObject> entered) {
         }
         setOwnDrag(10);
         co_await wait(7);
-        music->pause();
+        music->audioSource->pause();
         g.gameplayAudios[gamePlay::kLevelMusic].pause();
         route::payLevel(engine().prefs());
         Comp_Level_Coins->text = std::to_string(engine().prefs().getInt(keys::Total_Cash));

@@ -4,6 +4,7 @@
 // is reached through `game`.
 #pragma once
 
+#include "game/cockpit/music_list.h"
 #include "game/level/game_play.h"
 #include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
@@ -18,8 +19,8 @@ class Player : public Behaviour {
     static constexpr const char* kTypeName = "Player";
 
     // --- scene fields, in declaration order ---
-    // The radio's audio source, paused at the finish.
-    Ref<AudioSource> music;
+    // The radio: its audio source is paused at the finish.
+    Ref<MusicList> music;
     // Set when the scene's first frame starts; nothing reads it.
     static Ref<Player> Instance;
     Ref<gamePlay> game;

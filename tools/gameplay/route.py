@@ -368,7 +368,7 @@ def bus_children(v):
 
 
 def bus_components(v):
-    return [comp("Player", game=GC, music="/Radio", CPS="/Canvas/RouteHud/Score",
+    return [comp("Player", game=GC, music=GC, CPS="/Canvas/RouteHud/Score",
                  Comp_Level_Coins="/Canvas/Panels/CompletePanel/TotalCash",
                  Coins="/Canvas/Panels/CompletePanel/Cash", AudioListener="/RccCamera/Camera"),
             comp("GameManagerScore", scoreText="/Canvas/RouteHud/Counter",
@@ -432,7 +432,7 @@ def camera(i):
 
 def scene_objects():
     return [cabin(), shared_riders(),
-            # The radio's source (the cockpit's radio plays through it); paused at the finish.
+            # The radio's source: the cockpit's MusicList plays through it, the finish pauses it.
             obj("Radio", comp("AudioSource", clip="sounds/music_level.wav", loop=True, volume=0.6))]
 
 

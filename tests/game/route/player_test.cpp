@@ -451,9 +451,14 @@ TEST_F(Route, ASecondFinishAddsFiveHundredMore) {
     drive(4);
     prefs().setInt("Total_Cash", 500);
     prefs().setInt("LevelCash", 123);
+    AudioSource& radio = *player->music->audioSource;
+    radio.play();
     enter(volume("Finish"));
     EXPECT_EQ(prefs().getInt("Levels4"), 1);
-    step(frames(7));
+    step(frames(7) - 1);
+    EXPECT_TRUE(radio.isPlaying());
+    step();
+    EXPECT_TRUE(radio.isPaused()) << "the radio goes quiet with the pay";
     EXPECT_EQ(prefs().getInt("Total_Cash"), 1000);
     EXPECT_EQ(prefs().getInt("LevelCash"), 500);
     EXPECT_EQ(player->Comp_Level_Coins->text, "1000");
