@@ -422,7 +422,8 @@ bool PrefStore::Batch::commit() {
     if (s.view) return false;
     if (!s.db) {
         // Memory holds the whole group; the file gets it with the rest once it can.
-        if (s.reconnectable && s.tryReconnect(lastError, saveAsked)) return !saveAsked || s.flush(lastError);
+        if (s.reconnectable && s.tryReconnect(lastError, saveAsked))
+            return !saveAsked || s.flush(lastError);
         return false;
     }
     if (s.broken || s.pending) {
@@ -464,6 +465,11 @@ std::string PrefStore::notice() const {
     return std::string("Progress is not being saved: ") + gist;
 }
 
+void PrefStore::setRetryInterval(std::chrono::milliseconds every) {
+    impl_->retryEvery = every;
+    impl_->nextRetry = std::chrono::steady_clock::now() + every;
+}
+
 void PrefStore::maintain() {
     Impl& s = *impl_;
     if (s.depth > 0 || s.view) return;
@@ -474,7 +480,7 @@ void PrefStore::maintain() {
     if (!s.pending) return;
     auto now = std::chrono::steady_clock::now();
     if (now < s.nextRetry) return;
-    s.nextRetry = now + std::chrono::seconds(2);
+    s.nextRetry = now + s.retryEvery;
     s.resync(lastError_);
 }
 

@@ -1,6 +1,7 @@
 // PrefStore: the saved key-value store (int, float, string by key) over SQLite in WAL mode.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -99,6 +100,7 @@ class PrefStore {
     std::string notice() const;
     // Once a frame: a store that stopped saving tries its file again every couple of seconds.
     void maintain();
+    void setRetryInterval(std::chrono::milliseconds every);  // 2 s unless a test says otherwise
 
     // The default store location: $XDG_DATA_HOME/wayfare, else ~/.local/share/wayfare.
     static std::filesystem::path defaultDataDir();

@@ -61,6 +61,7 @@ struct PrefStore::Impl {
     bool view = false;           // a read-only look: writes are refused
     std::string stopReason;      // why saving stopped, for the player's notice
     std::chrono::steady_clock::time_point nextRetry{};
+    std::chrono::milliseconds retryEvery{2000};
 
     // The batch in progress.
     int depth = 0;

@@ -399,7 +399,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
                    kCategory);
         impl->reconnectable = true;
         impl->stopReason = why;
-        impl->nextRetry = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        impl->nextRetry = std::chrono::steady_clock::now() + impl->retryEvery;
         auto store = std::unique_ptr<PrefStore>(new PrefStore(std::move(impl)));
         store->lastError_ = why;
         return store;
@@ -451,7 +451,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
             store->impl_->file = file;
             store->impl_->label = where;
             store->impl_->reconnectable = true;
-            store->impl_->nextRetry = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+            store->impl_->nextRetry = std::chrono::steady_clock::now() + store->impl_->retryEvery;
             return store;
         }
         return inMemory("store " + where +
@@ -478,7 +478,7 @@ std::unique_ptr<PrefStore> PrefStore::open(const fs::path& file) {
 bool PrefStore::Impl::tryReconnect(std::string& lastError, bool force) {
     auto now = std::chrono::steady_clock::now();
     if (!reconnectable || db || (!force && now < nextRetry)) return false;
-    nextRetry = now + std::chrono::seconds(2);
+    nextRetry = now + retryEvery;
     std::error_code ec;
     const bool existed = fs::exists(file, ec);
     PrefMap onFile;

@@ -24,7 +24,7 @@ void setPlace(Place place);
 void setWriteBudget(long writes, AfterBudget after);
 long writesSeen();     // writes that reached a file since the last reset
 long writesRefused();  // writes failed or dropped by a fault since the last reset
-void reset();       // everything fine again, counters at 0
+void reset();          // everything fine again, counters at 0
 
 // The name of the SQLite VFS the store opens its files through (registered on first use). On
 // first use it also reads WF_STORE_FAULT ("read-only-folder" or "full-disk"), so tests of the

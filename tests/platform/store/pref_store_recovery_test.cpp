@@ -18,6 +18,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/log.h"
@@ -660,6 +661,39 @@ TEST(PrefStoreReadOnlyView, RefusesWhatIsNotAReadableStoreAndLeavesItWhereItIs) 
         for (auto& e : fs::directory_iterator(dir.path())) files += e.exists();
         EXPECT_EQ(files, std::string(c.name) == "Missing" ? 0u : 1u) << "something was created";
     }
+}
+
+// Nobody saves while the disk is full, yet the game's frames bring the file level once it can.
+TEST(PrefStoreResume, FramesRetryTheFileWithoutAnotherWrite) {
+    struct Case {
+        const char* name;
+        bool atStart;
+    } cases[] = {{"FullAtStart", true}, {"FullWhilePlaying", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        storefaults::reset();
+        TempDir dir;
+        PrefStore::open(storeFile(dir))->setInt("sco", 100);
+        if (c.atStart) storefaults::setPlace(storefaults::Place::FullDisk);
+        auto store = PrefStore::open(storeFile(dir));
+        store->setRetryInterval(std::chrono::milliseconds(20));
+        storefaults::setPlace(storefaults::Place::FullDisk);
+        store->setInt("sco", 400);  // a claim's pay, kept in memory
+        EXPECT_NE(store->notice(), "");
+        store->maintain();  // still full: nothing changes
+        EXPECT_NE(store->notice(), "");
+        storefaults::reset();
+        for (int i = 0; i < 100 && !store->notice().empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            store->maintain();
+        }
+        EXPECT_EQ(store->notice(), "");
+        EXPECT_TRUE(store->persistent());
+        TempDir copyDir;
+        EXPECT_EQ(PrefStore::open(testing::copyAsKilled(storeFile(dir), copyDir))->getInt("sco"),
+                  400);
+    }
+    storefaults::reset();
 }
 
 }  // namespace
