@@ -10,6 +10,7 @@
 Shapes are drawn at four samples per pixel (see gen_profile_images.py)."""
 import math
 import pathlib
+import sys
 
 from gen_profile_images import render, disc, box, rounded, ring, segment
 
@@ -322,17 +323,33 @@ def track_picture(n):
     return render(96, shade)
 
 
-def main():
-    OUT.mkdir(parents=True, exist_ok=True)
+def pictures():
     for name, (symbol, accent) in PAIRS.items():
-        (OUT / f"{name}_off.png").write_bytes(icon(symbol, False, accent))
-        (OUT / f"{name}_on.png").write_bytes(icon(symbol, True, accent))
+        yield f"{name}_off.png", icon(symbol, False, accent)
+        yield f"{name}_on.png", icon(symbol, True, accent)
     for name, symbol in SINGLES.items():
-        (OUT / f"{name}.png").write_bytes(icon(symbol, False, AMBER))
-    (OUT / "dial.png").write_bytes(render(256, dial))
-    (OUT / "needle.png").write_bytes(render(256, needle))
+        yield f"{name}.png", icon(symbol, False, AMBER)
+    yield "dial.png", render(256, dial)
+    yield "needle.png", render(256, needle)
     for n in range(3):
-        (OUT / f"track_{n}.png").write_bytes(track_picture(n))
+        yield f"track_{n}.png", track_picture(n)
+
+
+def main():
+    """Writes the pictures; with --check, only says which committed ones differ (exit 1)."""
+    check = "--check" in sys.argv[1:]
+    stale = []
+    OUT.mkdir(parents=True, exist_ok=True)
+    for name, data in pictures():
+        path = OUT / name
+        if check:
+            if not path.exists() or path.read_bytes() != data:
+                stale.append(name)
+        else:
+            path.write_bytes(data)
+    if stale:
+        print("out of date (rerun tools/gen_dashboard_icons.py):", ", ".join(stale))
+        sys.exit(1)
 
 
 if __name__ == "__main__":

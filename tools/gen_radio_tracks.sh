@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Generates the bus radio's three tracks and the indicators' tick into content/sounds/
 # (WAV, 16 kHz mono, a few seconds each; the game loops them). Reproducible: sox synthesis with
-# its fixed random seed (-R) and no dither (-D). Needs sox.
+# its fixed random seed (-R) and no dither (-D). Needs sox. With --check it writes nothing and
+# exits 1 naming the committed files that differ from what it makes now.
 set -euo pipefail
-cd "$(dirname "$0")/../content/sounds"
+sounds="$(cd "$(dirname "$0")/../content/sounds" && pwd)"
 R=16000
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+if [ "${1:-}" = "--check" ]; then mkdir "$tmp/out" && cd "$tmp/out"; else cd "$sounds"; fi
 
 # layer FILE LENGTH VOICE NOTE...: the notes one after another, each LENGTH seconds.
 layer() {
@@ -46,3 +48,11 @@ finish radio_highway.wav -14 "$tmp/a.wav" "$tmp/b.wav"
 sox -q -R -D -n -r $R -c 1 -b 16 "$tmp/t1.wav" synth 0.012 square 1800 gain -10 pad 0 0.388
 sox -q -R -D -n -r $R -c 1 -b 16 "$tmp/t2.wav" synth 0.012 square 1100 gain -16 pad 0 0.388
 sox -q -R -D "$tmp/t1.wav" "$tmp/t2.wav" tick.wav
+
+if [ "${1:-}" = "--check" ]; then
+  stale=""
+  for f in radio_morning.wav radio_night.wav radio_highway.wav tick.wav; do
+    cmp -s "$f" "$sounds/$f" || stale="$stale $f"
+  done
+  if [ -n "$stale" ]; then echo "out of date (rerun tools/gen_radio_tracks.sh):$stale"; exit 1; fi
+fi

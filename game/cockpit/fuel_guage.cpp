@@ -6,6 +6,7 @@
 #include "game/menu/vehicle_selection.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
+#include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 
@@ -28,6 +29,16 @@ bool fuelGuage::burning() {
 }
 
 void fuelGuage::update() {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        // Missing scene content: said once, not every frame; the gauge tries again each frame.
+        if (!reported_) Log::error("fuelGuage on " + object().path() + ": " + e.what());
+        reported_ = true;
+    }
+}
+
+void fuelGuage::step() {
     Image& gauge = *fuelGauge;
     // The bands are open at both ends: exactly 0.2, 0.15, 0.08 or 0.05 warns of nothing.
     if (gauge.fillAmount < 0.2f && gauge.fillAmount > 0.15f && !hasTriggeredLowFuel1) {

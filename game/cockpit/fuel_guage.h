@@ -33,7 +33,9 @@ class fuelGuage : public Behaviour, public PointerEvents {
     Sequence fill();  // shows the low-fuel message for 6 s
 
   private:
+    void step();  // the frame's steps, in order
     bool burning();
+    bool reported_ = false;
 };
 
 }  // namespace wf

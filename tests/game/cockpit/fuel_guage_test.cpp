@@ -3,6 +3,7 @@
 #include "game/cockpit/fuel_guage.h"
 
 #include "platform/audio/audio.h"
+#include "platform/core/log.h"
 #include "platform/input/input.h"
 #include "platform/physics/rigidbody.h"
 #include "platform/ui/ui.h"
@@ -161,6 +162,18 @@ TEST_F(Fuel, TheAudioPauseOutlivesARestartUntilTheLastLevelIsLeft) {
     seconds(5.2);
     EXPECT_EQ(engine->scenes().activeScene(), "MainMenu");
     EXPECT_FALSE(Audio::of(*engine).paused()) << "cleared by the advance after the last level";
+}
+
+TEST_F(Fuel, MissingSceneContentIsReportedOnce) {
+    gp->lowFuelMSG.reset();
+    level() = 0.3f;  // above the bands every frame hides the message
+    LogCapture log;
+    seconds(1);
+    EXPECT_EQ(log.count(LogLevel::Error), 1) << log.dump();
+    EXPECT_TRUE(
+        log.contains("fuelGuage on /Canvas/UIButtons/Accelerate: missing content: "
+                     "gamePlay.lowFuelMSG"))
+        << log.dump();
 }
 
 }  // namespace
