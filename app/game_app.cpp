@@ -30,6 +30,11 @@ bool GameApp::init(std::string& error) {
     registerGameComponents();
     resetProcessState();
     if (options_.level >= 0) MainMenu::levelNo = options_.level;
+    if (!options_.weather.empty()) {
+        MainMenu::snowy = options_.weather == "snow";
+        MainMenu::rainy = options_.weather == "rain";
+        MainMenu::sunny = options_.weather == "sun";
+    }
 
     ContentSearch search = findContentDir(options_.contentDir);
     if (search.found.empty()) {

@@ -51,12 +51,20 @@ long peakResidentMB() {
     return u.ru_maxrss / 1024;
 }
 
-// The script commands that need a window: a screenshot, and a mouse tap through the real
-// event path (the script's `click` presses the button directly).
+// The script commands that need a window: a screenshot, a resize, and a mouse tap through the
+// real event path (the script's `click` presses the button directly).
 void addWindowCommands(ScriptRunner& runner, Window& window) {
     runner.addCommand("screenshot", 1, 1, [&window](ScriptRunner&, const ScriptLine& l) {
         std::string error;
         return window.screenshot(l.args[1], error) ? std::string() : error;
+    });
+    runner.addCommand("resize", 2, 2, [&window](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        long w = std::strtol(l.args[1].c_str(), nullptr, 10), h = std::strtol(l.args[2].c_str(), nullptr, 10);
+        if (w < 64 || h < 64 || w > 8192 || h > 8192)
+            return "resize wants a window size in pixels, 64..8192, not '" + l.args[1] + " " + l.args[2] + "'";
+        window.resize(int(w), int(h));
+        r.step();  // the new size is read in the next frame
+        return "";
     });
     runner.addCommand("tap", 2, 2, [&window](ScriptRunner& r, const ScriptLine& l) -> std::string {
         char* end1 = nullptr;

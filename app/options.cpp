@@ -22,6 +22,7 @@ const char* usageText() {
            "                       it is found beside the binary, then in the XDG data folders\n"
            "  --scene NAME         start in this scene instead of the start-up scene\n"
            "  --level N            the chosen level, 0..4, as the menu's level choice sets it\n"
+           "  --weather W          the chosen weather, snow, rain or sun, as the menu sets it\n"
            "  --clock ISO-TIME     start the local clock at this time (2026-12-23T08:00:00)\n"
            "  --seed N             seed the random numbers\n"
            "  --offline            the network is unreachable\n"
@@ -120,6 +121,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.level = int(n);
+        } else if (a == "--weather") {
+            if (!value(v)) return std::nullopt;
+            if (v != "snow" && v != "rain" && v != "sun") {
+                error = "--weather wants snow, rain or sun, not '" + v + "'";
+                return std::nullopt;
+            }
+            o.weather = v;
         } else if (a == "--seed" || a == "--frames") {
             if (!value(v)) return std::nullopt;
             long long n;

@@ -29,6 +29,7 @@ struct Options {
     bool inspector = false;    // window: the debug inspector is open from the start
     int quality = -1;          // the device's quality level before the first frame; -1 = leave it
     int level = -1;            // the chosen level (0..4) as the menu would set it; -1 = leave it
+    std::string weather;       // snow | rain | sun as the menu's weather buttons set it; "" = none
 };
 
 // Parses argv; on a bad option returns nullopt and sets `error` to one line saying why.

@@ -30,7 +30,7 @@
 //   expect sound TARGET playing|paused|stopped [VOLUME]   an AudioSource and its volume
 //   expect interactable|noninteractable TARGET            a control's interactable flag
 //   expect timescale SCALE
-//   dump prefs | dump tree | screenshot FILE | quit
+//   dump prefs | dump tree | screenshot FILE | resize W H (window runs) | quit
 //   ads fill|nofill|fail | ads rate P | ads latency S | ads length S | ads showfail on|off
 //                                        the simulated ads SDK: fill, answer time, ad length
 //   ads close                            the player's close button on the full-screen ad

@@ -216,7 +216,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     Frame f;
     f.look = &RenderSettings::of(engine);
     f.perPixel = perPixel_;
-    prepareSky(f);
+    prepareSky(engine, f);
     View main = viewThrough(Camera::active(engine), float(width) / float(height), drawDistance_);
     prepareLight(engine, f, main.eye);
     stats_.lamps = int(f.light.lamps.size());

@@ -13,6 +13,7 @@ namespace wf {
 class Engine;
 class SceneObject;
 class Camera;
+class WeatherParticles;
 
 // What a camera with a target panel drew this frame: a GL texture for the panel's rect, its
 // rows bottom-up as GL keeps them.
@@ -93,9 +94,10 @@ class GlRenderer {
     // gl_models.cpp
     void drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent);
     // gl_sky_particles.cpp
-    void prepareSky(Frame& f);
+    void prepareSky(Engine& engine, Frame& f);
     void drawSky(const View& v, RenderStats& stats);
     void drawWeather(Engine& engine, const View& v);
+    void drawParticles(Engine& engine, const View& v, const WeatherParticles& wp);
     // gl_shadows.cpp: the sun's shadow map around the eye
     void drawShadowMap(const View& v, Frame& f, RenderStats& stats);
     // gl_panel_views.cpp

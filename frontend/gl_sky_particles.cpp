@@ -5,6 +5,7 @@
 
 #include "frontend/gl_internal.h"
 #include "platform/core/engine.h"
+#include "platform/render/light.h"
 #include "platform/render/render_settings.h"
 #include "platform/render/weather.h"
 
@@ -16,7 +17,11 @@ Sky skyFor(const std::string& name) {
     if (has("night")) return {{0.02f, 0.03f, 0.10f}, {0.10f, 0.12f, 0.22f}, {0.05f, 0.05f, 0.07f}};
     if (has("dusk") || has("evening") || has("sunset"))
         return {{0.22f, 0.25f, 0.50f}, {0.95f, 0.55f, 0.30f}, {0.30f, 0.22f, 0.20f}};
-    if (has("rain") || has("overcast") || has("cloud") || has("snow"))
+    // Rain is a low slate ceiling; snow a bright pearl one, lighter at the horizon.
+    if (has("rain") || has("storm"))
+        return {{0.30f, 0.33f, 0.38f}, {0.52f, 0.55f, 0.59f}, {0.27f, 0.28f, 0.30f}};
+    if (has("snow")) return {{0.66f, 0.70f, 0.76f}, {0.88f, 0.89f, 0.91f}, {0.74f, 0.75f, 0.78f}};
+    if (has("overcast") || has("cloud"))
         return {{0.45f, 0.48f, 0.52f}, {0.68f, 0.70f, 0.72f}, {0.35f, 0.36f, 0.37f}};
     return {{0.25f, 0.48f, 0.86f}, {0.72f, 0.84f, 0.96f}, {0.42f, 0.45f, 0.42f}};
 }
@@ -66,11 +71,19 @@ void GlRenderer::Impl::buildSky(const Sky& sky, float rotationDeg) {
     skyCount = GLsizei(v.size());
 }
 
-void GlRenderer::prepareSky(Frame& f) {
+void GlRenderer::prepareSky(Engine& engine, Frame& f) {
     Impl& m = *impl_;
     f.sky = skyFor(f.look->skybox);
     f.fogColor = {f.look->fogColor.r, f.look->fogColor.g, f.look->fogColor.b};
     if (f.look->fog) f.sky.horizon = glm::mix(f.sky.horizon, f.fogColor, 0.7f);
+    // A lightning flash lights the clouds too.
+    SceneLighting sl = sceneLighting(engine);
+    glm::vec3 flash =
+        glm::min(glm::vec3{sl.ambientAdd.r, sl.ambientAdd.g, sl.ambientAdd.b}, glm::vec3(1));
+    if (flash != glm::vec3(0)) {
+        f.sky.zenith = glm::min(f.sky.zenith + flash * 0.6f, glm::vec3(1));
+        f.sky.horizon = glm::min(f.sky.horizon + flash * 0.5f, glm::vec3(1));
+    }
     std::string key = f.look->skybox + "|" + std::to_string(f.look->skyRotation) + "|" +
                       std::to_string(f.sky.horizon.r) + std::to_string(f.sky.horizon.g) +
                       std::to_string(f.sky.horizon.b);
@@ -142,13 +155,19 @@ bool GlRenderer::Impl::initWeather(std::string& error) {
 }
 
 void GlRenderer::drawWeather(Engine& engine, const View& v) {
-    Impl& m = *impl_;
-    const WeatherParticles* wp = nullptr;
+    // Every shown weather draws: far and near snow layers, rain on the bus and snow elsewhere.
+    std::vector<const WeatherParticles*> shown;
     engine.forEachObject([&](SceneObject& o) {
-        if (wp || !o.activeInHierarchy()) return;
-        if (auto* c = o.get<WeatherParticles>(); c && c->enabled()) wp = c;
+        if (!o.activeInHierarchy()) return;
+        if (auto* c = o.get<WeatherParticles>(); c && c->enabled()) shown.push_back(c);
     });
-    if (!wp) return;
+    stats_.particlesDrawn = 0;
+    for (const WeatherParticles* wp : shown) drawParticles(engine, v, *wp);
+}
+
+void GlRenderer::drawParticles(Engine& engine, const View& v, const WeatherParticles& weather) {
+    Impl& m = *impl_;
+    const WeatherParticles* wp = &weather;
     glm::vec3 area{std::clamp(wp->area.x, 1.0f, 500.0f), std::clamp(wp->area.y, 1.0f, 200.0f),
                    std::clamp(wp->area.z, 1.0f, 500.0f)};
     float speed = wp->fallSpeed();
@@ -189,7 +208,7 @@ void GlRenderer::drawWeather(Engine& engine, const View& v) {
         glDrawArrays(GL_LINES, 0, n * 2);
     }
     ++stats_.drawCalls;
-    stats_.particlesDrawn = n;
+    stats_.particlesDrawn += n;
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);

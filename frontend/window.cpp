@@ -347,6 +347,10 @@ std::string Window::qualitySummary() const {
     return s;
 }
 
+void Window::resize(int width, int height) {
+    SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
+}
+
 void Window::tapCanvas(float x, float y) {
     int ww = 0, wh = 0;
     SDL_GetWindowSize(impl_->window, &ww, &wh);

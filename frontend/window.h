@@ -51,6 +51,8 @@ public:
 
     // A mouse tap at a point of the 1280x720 canvas, through the same event path as the mouse.
     void tapCanvas(float x, float y);
+    // Resizes the window as a player dragging its edge would; the next frame draws at the size.
+    void resize(int width, int height);
 
     const FrameTimes& frameTimes() const { return times_; }
     std::string glRenderer() const;  // the GL implementation, for the log

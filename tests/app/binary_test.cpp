@@ -27,6 +27,7 @@ TEST(Binary, OptionsAndExitCodes) {
         {{"--seed", "x"}, 2, "", "--seed wants a whole number"},
         {{"--script"}, 2, "", "--script needs a value"},
         {{"--ads", "maybe"}, 2, "", "--ads wants fill, nofill or fail"},
+        {{"--weather", "fog"}, 2, "", "--weather wants snow, rain or sun, not 'fog'"},
         {{"--headless", "--clock", "yesterday", "--frames", "1"}, 2, "", "--clock wants a local time"},
         {{"--version"}, 0, "wayfare " WF_VERSION_TEXT, ""},
         {{"--headless", "--content", "/nonexistent", "--frames", "1"}, 2, "", "looked in /nonexistent;"},

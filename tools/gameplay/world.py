@@ -30,7 +30,7 @@ def material(name, color, gloss=0):
 
 
 def materials():
-    kids = [material("SnowGround", "#eef2f7"), material("SnowRoad", "#c9ced6"),
+    kids = [material("SnowGround", "#eef2f7"), material("SnowRoad", "#a7adb6"),
             material("SnowRoof", "#f7f9fc"), material("RoofTile", "#7b3b2c"),
             material("Wet", "#2a2d33", 0.85), material("Puddle", "#44546a", 1)]
     for i in LEVELS:
@@ -130,7 +130,7 @@ def level_objects(i):
     ] + puddles, active=False)
     drifts = obj("SnowDrifts", comp("ActiveToggle"), children=[
         obj("Drift%d" % k, comp("Renderer", shape="box", materials=["/Materials/SnowGround"]),
-            position=[side * 5.4, 0.15, -110 + k * 24], scale=[1.6, 0.3, 20])
+            position=[side * 5.3, 0.08, -110 + k * 24], scale=[1.4, 0.16, 20])
         for k in range(10) for side in (-1, 1)][:20], active=False)
     # Where the drive ends: the stop the map points the driver to.
     x, z = _levels().DRIVE_PATHS[i][-1]
@@ -183,12 +183,12 @@ def scene_objects():
 
 
 def ui_button_objects():
-    # Shown with the driving controls. The map sits in the left corner between the mirror and
+    # Shown with the driving controls. The map sits on the left between the checkpoint count and
     # the steering controls, and Tab hides and shows it; taking the wheel applies the weather
     # again, so rain brings its fog then.
     return [
         obj("MinimapSlot", comp("HideShowButtons", buttons=UI + "MinimapSlot/Minimap"), children=[
-            obj("Minimap", rect(20, 176, 196, 196), image([0.05, 0.07, 0.1, 0.9]), children=[
+            obj("Minimap", rect(20, 246, 196, 196), image([0.05, 0.07, 0.1, 0.9]), children=[
                 obj("View", rect(6, 6, 184, 184), image([1, 1, 1, 1])),
                 obj("North", rect(88, 8, 20, 20), text("N", 16, "#ffd23f")),
             ])]),
