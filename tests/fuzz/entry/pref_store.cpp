@@ -1,0 +1,7 @@
+// libFuzzer entry point: pref store. Run by ./run fuzz.
+#include "tests/fuzz/fuzz_targets.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const unsigned char* data, unsigned long size) {
+    wf::fuzz::prefStore(data, size);
+    return 0;
+}
