@@ -84,12 +84,14 @@ int runWindow(GameApp& app, const Options& o) {
     WindowOptions wo;
     wo.renderScale = o.renderScale;
     wo.inspector = o.inspector;
+    wo.autoQuality = o.quality < 0;
     long long frames = o.frames;
     if (frames < 0 && !o.screenshot.empty()) frames = 60;
     // Counted runs are measurements: every frame steps the game once and waits for the GPU.
     wo.lockstep = frames >= 0 || !o.script.empty();
     wo.vsync = !wo.lockstep;
     wo.finishFrames = wo.lockstep;
+    wo.learnQuality = !wo.lockstep || o.calibrate;
     std::string error;
     auto window = Window::open(
         app.engine(), [&app] { app.frame(); }, wo, error);

@@ -31,9 +31,12 @@ const char* usageText() {
            "  --screenshot FILE    window: save the last frame as PNG (after --frames N, default 60)\n"
            "  --render-scale X     window: draw the 3D world at X (0.25..1) of the window size\n"
            "                       (default 1; a quality level sets its own)\n"
-           "  --quality N          quality level 0 (lowest) to 5 before the first frame: render\n"
-           "                       scale, draw distance, particles; the main menu sets the level\n"
-           "                       from the machine's memory when it starts, so there it wins\n"
+           "  --quality N          quality level 0 (lowest) to 5 before the first frame: light,\n"
+           "                       shadows, draw distance, particles; the main menu sets the level\n"
+           "                       from the machine's memory when it starts, so there it wins.\n"
+           "                       Without it the window lowers the level while frames are slow\n"
+           "                       and remembers where it settled (saved key QualityCap)\n"
+           "  --calibrate          window: let a scripted run lower that level too\n"
            "  --inspector          window: open with the debug inspector (F12) showing\n"
            "  --demo               the autopilot drives the levels\n"
            "  --verbose            print info lines of the log as well\n";
@@ -105,6 +108,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.renderScale = s;
+        } else if (a == "--calibrate") {
+            o.calibrate = true;
         } else if (a == "--quality") {
             if (!value(v)) return std::nullopt;
             long long n;

@@ -76,8 +76,10 @@ extern const char* const kWeatherFS;
 extern const char* const kUpscaleVS;
 extern const char* const kUpscaleFS;
 GLuint program(const char* vs, const char* fs, std::string& error);
-// The forward shader: lit per pixel or per vertex; for instances or for merged patches.
-GLuint litProgram(bool perPixel, bool merged, std::string& error);
+// The forward shader's builds, by these bits.
+inline constexpr int kLitPerPixel = 1, kLitShadowed = 2, kLitTextured = 4, kLitMerged = 8;
+inline constexpr int kLitVariants = 16;
+GLuint litProgram(int variant, std::string& error);
 GLuint uploadTexture(int w, int h, const unsigned char* rgba, bool repeat);
 
 // Instance attribute slots (see gl_materials.cpp): 3-6 the model matrix, 7 the colour.
@@ -115,6 +117,7 @@ struct GlRenderer::Impl {
     GLint uDepthViewProj[2] = {-1, -1};
     GLuint shadowFbo = 0, shadowTex = 0, shadowIbo = 0;
     int shadowSize = 0;
+    bool shadowSoft = false;
     std::vector<Instance> shadowBatch[kShapeCount];
     std::vector<std::vector<Instance>> primShadow;
     std::vector<int> shadowPrims;
@@ -145,14 +148,18 @@ struct GlRenderer::Impl {
     unsigned panelGeneration = 0;
     std::vector<std::pair<float, Instance>> sorted;
 
-    // The lit programs: [per pixel][merged].
+    // The lit programs, by variant bits (kLit...).
     struct LitUniforms {
         GLuint program = 0;
         GLint viewProj = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
               eye = -1, fogDensity = -1, fogMode = -1, fogStart = -1, fogEnd = -1, fogColor = -1,
               gloss = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1,
-              matColor = -1, emissive = -1, tintMix = -1, shadowMat = -1, shadowOn = -1;
-    } lit[2][2];
+              matColor = -1, emissive = -1, tintMix = -1, shadowMat = -1;
+    } lit[kLitVariants];  // merged builds are never textured: those stay empty
+    const LitUniforms& litFor(bool perPixel, bool shadowed, bool textured, bool merged) const {
+        return lit[(perPixel ? kLitPerPixel : 0) | (shadowed ? kLitShadowed : 0) |
+                   (textured ? kLitTextured : 0) | (merged ? kLitMerged : 0)];
+    }
     GLuint whiteTex = 0;
     GLint uViewRotProj = -1;
 
@@ -253,7 +260,7 @@ struct GlRenderer::Impl {
 
     // gl_shadows.cpp
     bool initShadowMap(std::string& error);
-    bool ensureShadowMap(int size);
+    bool ensureShadowMap(int size, bool soft);
     void releaseShadowMap();
 
     // gl_panel_views.cpp

@@ -18,7 +18,9 @@ namespace gl {
 namespace {
 
 // Attribute slots: 0 position, 1 normal, 2 texture coordinate, 3-6 the instance's model matrix,
-// 7 the instance's (or a merged vertex's) colour.
+// 7 the instance's (or a merged vertex's) colour. Builds: PER_PIXEL (else per vertex), SHADOWED
+// (the sun's shadow map, looked up per pixel in both), TEXTURED (else the colour alone: a
+// texture fetch is among the dearest things a pixel does on software GL), MERGED.
 const char* const kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -31,15 +33,22 @@ layout(location = 7) in vec4 iColor;
 #endif
 uniform mat4 uViewProj;
 uniform float uTintMix;
+#ifdef SHADOWED
+uniform mat4 uShadowMat;
+out vec3 vShadow;
+#endif
 out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
 #ifndef PER_PIXEL
-out vec3 vLight;
+out vec3 vLit;
+out vec3 vSun;
 out vec3 vAdd;
 out float vFog;
 #endif
+#ifdef TEXTURED
+out vec2 vUv;
+#endif
+out vec4 vColor;
 LIGHTING
 void main() {
 #ifdef MERGED
@@ -53,19 +62,24 @@ void main() {
                                                      dot(iModel[2].xyz, iModel[2].xyz))));
     vColor = iColor;
 #endif
+#ifdef SHADOWED
+    vShadow = (uShadowMat * world).xyz;
+#endif
     vWorld = world.xyz;
     vNormal = n;
-    vUv = aUv;
 #ifndef PER_PIXEL
-    light(world.xyz, n, max(uGloss, vColor.a * uTintMix), vLight, vAdd);
+    light(world.xyz, n, max(uGloss, vColor.a * uTintMix), vLit, vSun, vAdd);
     vFog = fogFactor(world.xyz);
+#endif
+#ifdef TEXTURED
+    vUv = aUv;
 #endif
     gl_Position = uViewProj * world;
 }
 )";
 
-// Light, shared by both builds: `base` is lit by `lit` and gains `add` (highlights, lamps' glow
-// on glossy things).
+// Light, in the vertex or the pixel: `lit` (sky and ground, lamps) lights every face it
+// reaches, `sun` only where the sun is not shadowed, and `add` is the sun's highlight.
 const char* const kLighting = R"(
 uniform vec3 uSunDir;
 uniform vec3 uSunColor;
@@ -77,11 +91,6 @@ uniform float uFogDensity;
 uniform float uFogStart;
 uniform float uFogEnd;
 uniform float uGloss;
-uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz, range
-uniform vec4 uLightColor[8];  // rgb * intensity
-uniform vec4 uLightDir[8];    // spot axis, cos of half the cone (-2 for a point light)
-float sunShadow(vec3 world);
 float fogFactor(vec3 world) {
     float d = length(world - uEye);
     if (uFogMode == 0) return clamp((uFogEnd - d) / max(uFogEnd - uFogStart, 1e-3), 0.0, 1.0);
@@ -89,19 +98,32 @@ float fogFactor(vec3 world) {
     float k = d * uFogDensity;
     return exp(-k * k);
 }
-void light(vec3 world, vec3 n, float gloss, out vec3 lit, out vec3 add) {
+void light(vec3 world, vec3 n, float gloss, out vec3 lit, out vec3 sun, out vec3 add) {
     float ndl = max(dot(n, -uSunDir), 0.0);
-    float sun = ndl > 0.0 ? sunShadow(world) : 0.0;
-    lit = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColor * (ndl * sun);
+    lit = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
+    sun = uSunColor * ndl;
     add = vec3(0.0);
-    vec3 v = normalize(uEye - world);
     if (gloss > 0.0) {
+        vec3 v = normalize(uEye - world);
         vec3 h = normalize(v - uSunDir);
-        float spec = pow(max(dot(n, h), 0.0), 8.0 + 120.0 * gloss) * gloss * sun;
+        float spec = pow(max(dot(n, h), 0.0), 8.0 + 120.0 * gloss) * gloss * step(0.0001, ndl);
         // Glossy paint, glass and wet roads catch the sky towards their edges.
         float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0) * gloss;
-        add = uSunColor * spec * 1.5 + uSkyAmbient * rim;
+        add = uSunColor * spec * 1.5;
+        lit += uSkyAmbient * rim;
     }
+}
+)";
+
+// The lamps, always per pixel: their pools are smaller than the road's triangles, and by day
+// the count is 0 and the loop costs nothing.
+const char* const kLamps = R"(
+uniform int uLightCount;
+uniform vec4 uLightPos[8];    // xyz, range
+uniform vec4 uLightColor[8];  // rgb * intensity
+uniform vec4 uLightDir[8];    // spot axis, cos of half the cone (-2 for a point light)
+vec3 lamps(vec3 world, vec3 n) {
+    vec3 lit = vec3(0.0);
     for (int i = 0; i < uLightCount; ++i) {
         vec3 L = uLightPos[i].xyz - world;
         float d = length(L);
@@ -111,77 +133,85 @@ void light(vec3 world, vec3 n, float gloss, out vec3 lit, out vec3 add) {
                    : smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.3), dot(-L, uLightDir[i].xyz));
         lit += uLightColor[i].rgb * (max(dot(n, L), 0.0) * fall * fall * cone);
     }
+    return lit;
 }
 )";
 
 const char* const kLitFS = R"(
 in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
 #ifndef PER_PIXEL
-in vec3 vLight;
+in vec3 vLit;
+in vec3 vSun;
 in vec3 vAdd;
 in float vFog;
 #endif
+#ifdef SHADOWED
+in vec3 vShadow;
+uniform sampler2DShadow uShadowMap;
+#endif
+#ifdef TEXTURED
+in vec2 vUv;
 uniform sampler2D uTex;
+#endif
+in vec4 vColor;
 uniform vec4 uMatColor;
 uniform vec3 uEmissive;
 uniform float uTintMix;  // 1: the instance colour multiplies (shapes, paint), 0: it does not
 uniform vec3 uFogColor;
-
-#ifdef PER_PIXEL
 LIGHTING
-#endif
+LAMPS
 out vec4 fragColor;
 void main() {
+#ifdef TEXTURED
     vec4 base = texture(uTex, vUv) * uMatColor;
+#else
+    vec4 base = uMatColor;
+#endif
     base.rgb *= mix(vec3(1.0), vColor.rgb, uTintMix);  // the instance's alpha is its gloss
 #ifdef PER_PIXEL
-    vec3 lit, add;
-    light(vWorld, normalize(vNormal), max(uGloss, vColor.a * uTintMix), lit, add);
+    vec3 lit, sun, add;
+    light(vWorld, normalize(vNormal), max(uGloss, vColor.a * uTintMix), lit, sun, add);
     float fog = fogFactor(vWorld);
 #else
-    vec3 lit = vLight, add = vAdd;
+    vec3 lit = vLit, sun = vSun, add = vAdd;
     float fog = vFog;
 #endif
-    vec3 c = base.rgb * lit + add + uEmissive;
+    if (uLightCount > 0) lit += lamps(vWorld, normalize(vNormal));
+#ifdef SHADOWED
+    // Four taps blended by the hardware compare (one at the cheaper levels); outside the map
+    // its border reads as lit, and far pixels skip the fetch.
+    float shade = 1.0;
+    if (all(lessThan(abs(vShadow.xy - 0.5), vec2(0.5))))
+        shade = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - 0.0015));
+    sun *= shade;
+    add *= shade;
+#endif
+    vec3 c = base.rgb * (lit + sun) + add + uEmissive;
     fragColor = vec4(mix(uFogColor, c, fog), base.a);
 }
 )";
 
-// The sun's shadow: one depth map around the camera, four taps through the hardware compare.
-const char* const kShadowSample = R"(
-uniform sampler2DShadow uShadowMap;
-uniform mat4 uShadowMat;
-uniform float uShadowOn;
-float sunShadow(vec3 world) {
-    if (uShadowOn < 0.5) return 1.0;
-    vec4 s = uShadowMat * vec4(world, 1.0);
-    if (any(greaterThan(abs(s.xy - 0.5), vec2(0.5)))) return 1.0;
-    return texture(uShadowMap, vec3(s.xy, s.z - 0.0015));
-}
-)";
-const char* const kNoShadow = "float sunShadow(vec3 world) { return 1.0; }\n";
-
-std::string build(const char* body, bool perPixel, bool merged, bool vertexStage) {
+std::string build(const char* body, int variant, bool vertexStage) {
+    bool perPixel = variant & kLitPerPixel;
     std::string s = "#version 330 core\n";
     if (perPixel) s += "#define PER_PIXEL 1\n";
-    if (merged) s += "#define MERGED 1\n";
+    if (variant & kLitMerged) s += "#define MERGED 1\n";
+    if (variant & kLitTextured) s += "#define TEXTURED 1\n";
+    if (variant & kLitShadowed) s += "#define SHADOWED 1\n";
     std::string text = body;
     bool hasLighting = vertexStage ? !perPixel : perPixel;
-    std::string lighting =
-        hasLighting ? std::string(kLighting) + (perPixel ? kShadowSample : kNoShadow) : "";
     auto at = text.find("LIGHTING");
-    text.replace(at, 8, lighting);
+    text.replace(at, 8, hasLighting ? kLighting : "");
+    if (!vertexStage) text.replace(text.find("LAMPS"), 5, kLamps);
     return s + text;
 }
 
 }  // namespace
 
-GLuint litProgram(bool perPixel, bool merged, std::string& error) {
-    std::string vs = build(kLitVS, perPixel, merged, true);
-    std::string fs = build(kLitFS, perPixel, merged, false);
+GLuint litProgram(int variant, std::string& error) {
+    std::string vs = build(kLitVS, variant, true);
+    std::string fs = build(kLitFS, variant, false);
     return program(vs.c_str(), fs.c_str(), error);
 }
 
@@ -191,7 +221,8 @@ GLuint uploadTexture(int w, int h, const unsigned char* rgba, bool repeat) {
     glBindTexture(GL_TEXTURE_2D, t);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // The nearest mip level, filtered within it: trilinear costs a software rasteriser twice.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE);
@@ -224,7 +255,6 @@ GlRenderer::Impl::LitUniforms GlRenderer::Impl::litUniforms(GLuint p) {
     u.emissive = glGetUniformLocation(p, "uEmissive");
     u.tintMix = glGetUniformLocation(p, "uTintMix");
     u.shadowMat = glGetUniformLocation(p, "uShadowMat");
-    u.shadowOn = glGetUniformLocation(p, "uShadowOn");
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "uTex"), 0);
     glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
@@ -259,7 +289,6 @@ void GlRenderer::Impl::setLight(const LitUniforms& u, const FrameLight& l,
         glUniform4fv(u.lightColor, n, glm::value_ptr(col[0]));
         glUniform4fv(u.lightDir, n, glm::value_ptr(dir[0]));
     }
-    glUniform1f(u.shadowOn, shadowMap ? 1.0f : 0.0f);
     if (shadowMap) glUniformMatrix4fv(u.shadowMat, 1, GL_FALSE, glm::value_ptr(l.shadowMat));
     setMaterial(u, glm::vec4(1), glm::vec3(0), 0, 1);
 }

@@ -156,7 +156,8 @@ void GlRenderer::Impl::releaseModels() {
     modelIbo = 0;
 }
 
-void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent) {
+void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent,
+                            bool shadows) {
     Impl& m = *impl_;
     if (!transparent) {
         // Cull per renderer, then gather every visible node-primitive by primitive.
@@ -199,8 +200,8 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m.primUpload.data());
     }
     if (m.primUsed.empty()) return;
-    const Impl::LitUniforms& u = m.lit[f.perPixel ? 1 : 0][0];
-    glUseProgram(u.program);
+    // Textured and plain primitives take their own builds; each is set up once per pass.
+    const Impl::LitUniforms* current = nullptr;
     glActiveTexture(GL_TEXTURE0);
     glBindBuffer(GL_ARRAY_BUFFER, m.modelIbo);
     GLintptr offset = 0;
@@ -210,9 +211,15 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         GLintptr here = offset;
         offset += GLintptr(n) * GLintptr(sizeof(Instance));
         if (gp.transparent != transparent) continue;
+        const Impl::LitUniforms& u = m.litFor(f.perPixel, shadows, gp.texture != m.whiteTex, false);
+        if (&u != current) {
+            Impl::setLight(u, f.light, v.viewProj, v.eye, shadows);
+            current = &u;
+        }
         Impl::setMaterial(u, gp.color, gp.emissive, gp.gloss, gp.paint ? 1.0f : 0.0f);
         glBindTexture(GL_TEXTURE_2D, gp.texture);
         glBindVertexArray(gp.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.modelIbo);
         instanceLayout(here);
         glDrawElementsInstanced(GL_TRIANGLES, gp.count, GL_UNSIGNED_INT, nullptr, n);
         ++stats.drawCalls;

@@ -31,15 +31,17 @@ RenderQuality RenderQuality::forLevel(int level, float defaultScale) {
         bool perPixel;
         int shadowMap;
         float extent;
+        bool fixedCasters;
     };
     static constexpr Row kRows[] = {
-        {160, 0.25f, false, 0, 0},   {220, 0.4f, false, 0, 0},     {280, 0.55f, true, 0, 0},
-        {340, 0.7f, true, 1024, 40}, {450, 0.85f, true, 1536, 50}, {600, 1.0f, true, 2048, 60},
+        {160, 0.25f, false, 0, 0, false},     {220, 0.4f, false, 0, 0, false},
+        {280, 0.55f, false, 1024, 35, false}, {340, 0.7f, false, 1024, 45, false},
+        {450, 0.85f, true, 1536, 50, true},   {600, 1.0f, true, 2048, 60, true},
     };
     float scale = level < 0 ? defaultScale : 1.0f;
     int i = std::clamp(level < 0 ? kDefaultLevel : level, 0, int(std::size(kRows)) - 1);
     const Row& r = kRows[i];
-    return {scale, r.reach, r.particles, r.perPixel, r.shadowMap, r.extent};
+    return {scale, r.reach, r.particles, r.perPixel, r.shadowMap, r.extent, r.fixedCasters};
 }
 
 GlRenderer::Impl::~Impl() {
@@ -48,8 +50,8 @@ GlRenderer::Impl::~Impl() {
     if (!WF_EXPECTS(context && SDL_GL_GetCurrentContext() == context,
                     "the renderer's GL objects released without their context current"))
         return;
-    for (auto& row : lit)
-        for (auto& u : row) glDeleteProgram(u.program);
+    for (auto& u : lit)
+        if (u.program) glDeleteProgram(u.program);
     for (GLuint p : depth) glDeleteProgram(p);
     glDeleteTextures(1, &whiteTex);
     glDeleteBuffers(1, &shadowIbo);
@@ -132,8 +134,8 @@ void GlRenderer::setQuality(const RenderQuality& q) {
     setDrawDistance(q.drawDistance);
     setParticleShare(q.particles);
     perPixel_ = q.perPixel;
-    shadowMapSize_ =
-        q.perPixel ? std::clamp(q.shadowMap, 0, 4096) : 0;  // only the per-pixel light reads it
+    shadowMapSize_ = std::clamp(q.shadowMap, 0, 4096);
+    shadowFixedCasters_ = q.fixedCasters;
     shadowExtent_ =
         std::clamp(std::isfinite(q.shadowExtent) ? q.shadowExtent : 40.0f, 5.0f, 200.0f);
 }
@@ -145,12 +147,12 @@ void GlRenderer::setParticleShare(float share) {
 bool GlRenderer::init(std::string& error) {
     auto impl = std::make_unique<Impl>();
     impl->context = SDL_GL_GetCurrentContext();
-    for (int pp = 0; pp < 2; ++pp)
-        for (int merged = 0; merged < 2; ++merged) {
-            GLuint p = litProgram(pp == 1, merged == 1, error);
-            if (!p) return false;
-            impl->lit[pp][merged] = Impl::litUniforms(p);
-        }
+    for (int variant = 0; variant < kLitVariants; ++variant) {
+        if ((variant & kLitMerged) && (variant & kLitTextured)) continue;
+        GLuint p = litProgram(variant, error);
+        if (!p) return false;
+        impl->lit[variant] = Impl::litUniforms(p);
+    }
     {
         const unsigned char white[4] = {255, 255, 255, 255};
         impl->whiteTex = uploadTexture(1, 1, white, true);
@@ -223,7 +225,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     // Panel views (mirrors, minimap) go without the shadow map: small, and they would need
     // their own.
     drawPanelViews(engine, f, width, height);
-    if (shadowMapSize_ > 0 && f.perPixel) drawShadowMap(main, f, stats_);
+    if (shadowMapSize_ > 0) drawShadowMap(main, f, stats_);
 
     // --- the screen, through the active camera, into the scaled target ---
     int w = std::max(1, int(std::lround(float(width) * scale_)));
@@ -290,8 +292,8 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     glFrontFace(GL_CW);
     glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the world leaves
 
-    const Impl::LitUniforms& inst = m.lit[f.perPixel ? 1 : 0][0];
-    const Impl::LitUniforms& merged = m.lit[f.perPixel ? 1 : 0][1];
+    const Impl::LitUniforms& inst = m.litFor(f.perPixel, shadows, false, false);
+    const Impl::LitUniforms& merged = m.litFor(f.perPixel, shadows, false, true);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? m.shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -319,7 +321,7 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         stats.instancesDrawn += int(b.size());
         ++stats.drawCalls;
     }
-    drawModels(v, f, stats, false);
+    drawModels(v, f, stats, false, shadows);
 
     // Fixed things by patch, near to far; the wide ones (road, ground) after what stands on them.
     Impl::setLight(merged, f.light, v.viewProj, eye, shadows);
@@ -359,11 +361,10 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     drawChunks(m.large, false);
 
     // Glass last, over what it shows, without hiding what is behind other glass.
-    Impl::setLight(inst, f.light, v.viewProj, eye, shadows);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    drawModels(v, f, stats, true);
+    drawModels(v, f, stats, true, shadows);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glActiveTexture(GL_TEXTURE1);

@@ -40,11 +40,13 @@ struct RenderStats {
 // a shorter draw distance, fewer particles.
 struct RenderQuality {
     float renderScale = 1.0f;
-    float drawDistance = 340;  // metres
-    float particles = 0.7f;    // share of the weather's particles drawn
-    bool perPixel = true;      // light and fog per pixel (gloss, lamps' pools of light)
-    int shadowMap = 1024;      // texels a side of the sun's shadow map; 0: no shadows
-    float shadowExtent = 45;   // metres from the middle of the shadowed square to its edge
+    float drawDistance = 340;   // metres
+    float particles = 0.7f;     // share of the weather's particles drawn
+    bool perPixel = true;       // light and fog per pixel (gloss, lamps' pools of light)
+    int shadowMap = 1024;       // texels a side of the sun's shadow map; 0: no shadows
+    float shadowExtent = 45;    // metres from the middle of the shadowed square to its edge
+    bool fixedCasters = false;  // the merged fixed things (houses, posts) cast too, not only
+                                // what moves and the models
     static RenderQuality forLevel(int level, float defaultScale);
     // The level the game starts at before it knows better (the default quality).
     static constexpr int kDefaultLevel = 3;
@@ -92,7 +94,8 @@ class GlRenderer {
     // gl_materials.cpp: the sun, the ambient and this frame's lamps
     void prepareLight(Engine& engine, Frame& f, glm::vec3 eye);
     // gl_models.cpp
-    void drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent);
+    void drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent,
+                    bool shadows);
     // gl_sky_particles.cpp
     void prepareSky(Engine& engine, Frame& f);
     void drawSky(const View& v, RenderStats& stats);
@@ -109,6 +112,7 @@ class GlRenderer {
     bool perPixel_ = true;
     int shadowMapSize_ = 1024;
     float shadowExtent_ = 45;
+    bool shadowFixedCasters_ = false;
     RenderStats stats_;
     std::vector<PanelView> panels_;
 };

@@ -41,18 +41,24 @@ bool GlRenderer::Impl::initShadowMap(std::string& error) {
     return true;
 }
 
-bool GlRenderer::Impl::ensureShadowMap(int size) {
-    if (shadowFbo && shadowSize == size) return true;
+bool GlRenderer::Impl::ensureShadowMap(int size, bool soft) {
+    if (shadowFbo && shadowSize == size && shadowSoft == soft) return true;
+    shadowSoft = soft;
     releaseShadowMap();
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
-    // Linear filtering with the compare gives four taps blended for the price of one lookup.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Linear filtering with the compare gives four taps blended, soft edges at four times the
+    // cost of one; the quality level says which.
+    GLint filter = shadowSoft ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    // Outside the square the border's far depth reads as lit.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+    const float border[4] = {1, 1, 1, 1};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -81,7 +87,7 @@ void GlRenderer::Impl::releaseShadowMap() {
 void GlRenderer::drawShadowMap(const View& v, Frame& f, RenderStats& stats) {
     Impl& m = *impl_;
     f.shadowMap = false;
-    if (shadowMapSize_ <= 0 || !m.ensureShadowMap(shadowMapSize_)) return;
+    if (shadowMapSize_ <= 0 || !m.ensureShadowMap(shadowMapSize_, perPixel_)) return;
     const glm::vec3 sun = f.light.sunDir;
     // The square sits mostly ahead of the eye, where the player looks.
     glm::vec3 fwd = glm::vec3(glm::inverse(v.view)[2]);
@@ -177,6 +183,12 @@ void GlRenderer::drawShadowMap(const View& v, Frame& f, RenderStats& stats) {
         }
     }
     // Merged patches of things that stand (houses, posts, parked buses); never the wide ground.
+    if (!shadowFixedCasters_) {
+        glBindVertexArray(0);
+        glCullFace(GL_BACK);
+        f.shadowMap = true;
+        return;
+    }
     glUseProgram(m.depth[1]);
     glUniformMatrix4fv(m.uDepthViewProj[1], 1, GL_FALSE, glm::value_ptr(lightViewProj));
     for (auto& [k, c] : m.small) {

@@ -75,6 +75,8 @@ void GlRenderer::prepareSky(Engine& engine, Frame& f) {
     Impl& m = *impl_;
     f.sky = skyFor(f.look->skybox);
     f.fogColor = {f.look->fogColor.r, f.look->fogColor.g, f.look->fogColor.b};
+    // Fog at night is lit by the night: whatever colour the scene gives it, it reads dark.
+    if (f.look->dark()) f.fogColor = f.fogColor * glm::vec3(0.10f, 0.11f, 0.16f);
     if (f.look->fog) f.sky.horizon = glm::mix(f.sky.horizon, f.fogColor, 0.7f);
     // A lightning flash lights the clouds too.
     SceneLighting sl = sceneLighting(engine);

@@ -31,13 +31,15 @@
 #include "platform/input/input.h"
 #include "platform/input/key_bindings.h"
 #include "platform/scene/scene_manager.h"
+#include "platform/render/quality_governor.h"
 #include "platform/store/pref_store.h"
 
 namespace wf {
 
 namespace {
 constexpr double kStep = 1.0 / 60.0;
-constexpr int kMaxStepsPerFrame = 5;  // past this a slow machine runs slow rather than stalling
+constexpr int kMaxStepsPerFrame = 5;
+constexpr const char* kQualityCapKey = "QualityCap";  // past this a slow machine runs slow rather than stalling
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 void treeNode(SceneObject& o) {
     ImGuiTreeNodeFlags flags = o.childCount() == 0 ? ImGuiTreeNodeFlags_Leaf : 0;
@@ -127,6 +129,7 @@ struct Window::Impl {
     bool inspector = false;
     bool fullscreen = false;
     int quality = -2;  // the level last applied to the renderer
+    QualityGovernor governor;
     std::string rebinding;  // the action the next key press is bound to
     // Scancodes of the held-key actions, rebuilt when the bindings change.
     unsigned bindingsVersion = ~0u;
@@ -243,6 +246,8 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     impl->engine = &engine;
     impl->step = std::move(simStep);
     impl->options = options;
+    if (options.autoQuality)
+        impl->governor = QualityGovernor(engine.prefs().getInt(kQualityCapKey, QualityGovernor::kBest));
     impl->inspector = options.inspector;
 
     // Without any display SDL may still find a console or offscreen driver and run a window
@@ -553,8 +558,12 @@ void Window::draw() {
     if (w_ != m.engine->device().screenWidth() || h_ != m.engine->device().screenHeight())
         m.engine->device().setScreenSize(w_, h_);
     // The menu may pick another quality level at any time.
-    if (int q = m.engine->device().qualityLevel(); q != m.quality) {
-        m.renderer.setQuality(RenderQuality::forLevel(q, m.options.renderScale));
+    int asked = m.engine->device().qualityLevel();
+    if (int q = m.options.autoQuality ? m.governor.effective(asked, RenderQuality::kDefaultLevel) : asked;
+        q != m.quality) {
+        RenderQuality rq = RenderQuality::forLevel(q, m.options.renderScale);
+        if (asked < 0) rq.renderScale = m.options.renderScale;  // the window's own scale then
+        m.renderer.setQuality(rq);
         m.quality = q;
     }
 
@@ -630,8 +639,16 @@ bool Window::frame() {
     draw();
     SDL_GL_SwapWindow(m.window);
     if (m.options.finishFrames) glFinish();
-    times_.add(
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    times_.add(ms);
+    const RenderStats& st = m.renderer.stats();
+    if (m.options.autoQuality && m.options.learnQuality &&
+        m.governor.frame(ms, m.quality, st.instancesDrawn + st.chunksDrawn > 0)) {
+        Log::info("graphics: quality " + std::to_string(m.quality) + " does not hold 60 fps here; quality " +
+                      std::to_string(m.governor.cap()) + " from now on",
+                  "render");
+        m.engine->prefs().setInt(kQualityCapKey, m.governor.cap());
+    }
     return true;
 }
 

@@ -27,6 +27,12 @@ struct WindowOptions {
     // Waits for the GPU at the end of each frame so frame times are true (software GL).
     bool finishFrames = false;
     bool inspector = false;  // the F12 inspector starts open
+    // The quality level drawn is at most the best one this machine has held 60 fps at, found
+    // while playing and remembered; off when a level was asked for on the command line.
+    bool autoQuality = true;
+    // Whether frames here teach the cap: in real play, not in counted runs (scripts and
+    // screenshots must see the same frames on every machine) unless asked (--calibrate).
+    bool learnQuality = true;
 };
 
 class Window {

@@ -2,6 +2,7 @@
 // the placeholder for a missing and a broken model, and night with a lamp.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "tests/frontend/window_support.h"
@@ -80,6 +81,46 @@ TEST(WindowModels, NightIsDarkAndALampLightsTheGroundUnderIt) {
     Picture cheap = take("cheap", "ModelsNight", "--quality 0");
     ASSERT_EQ(cheap.run.rc, 0) << cheap.run.err;
     EXPECT_LT(cheap.shot.meanBrightness(0, 0, 1, 1), dayAll * 0.4);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's night route (level index 3) against its first level, seen from the chase camera
+// with the headlights switched on.
+TEST(WindowModels, TheNightRouteIsDarkWithLitLampsAndHeadlights) {
+    const std::string game =
+        "--content '" + std::string(WF_TEST_DIR) + "/../content' --scene GamePlay";
+    fs::path dir = scratch("nightroute");
+    fs::path script = dir / "night.wfs";
+    std::ofstream(script)
+        << "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\nwait 1.2\n"
+           "call gamePlay.ok\nkey lights down\nframes 2\nkey lights up\nframes 30\n";
+    auto shoot = [&](int level, Shot& s) {
+        fs::path shot = dir / ("level" + std::to_string(level) + ".png");
+        Outcome r =
+            runWindowed(dir, game + " --level " + std::to_string(level) + " --script '" +
+                                 script.string() + "' --screenshot '" + shot.string() + "'");
+        if (r.rc == 0) {
+            EXPECT_TRUE(s.load(shot));
+        }
+        return r;
+    };
+    Shot day, night;
+    Outcome r = shoot(0, day);
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    ASSERT_EQ(shoot(3, night).rc, 0);
+    // The world between the top of the screen and the dashboard.
+    double d = day.meanBrightness(0, 0.05, 1, 0.7), n = night.meanBrightness(0, 0.05, 1, 0.7);
+    EXPECT_LT(n, d * 0.4) << n << " at night, " << d << " by day";
+    // Warm lamp light: the street lamps' heads and their pools, the road in the headlights.
+    auto warm = [](int r, int g, int b) { return r > 60 && r > b + 20 && g > b; };
+    EXPECT_GT(night.shareWhere(warm, 0.2, 0.2, 0.8, 0.6), 0.01);
+    // The road just ahead of the bus is lit by its headlights more than the road beside it.
+    EXPECT_GT(night.meanBrightness(0.47, 0.36, 0.53, 0.4),
+              night.meanBrightness(0.3, 0.5, 0.36, 0.55) + 6);
 }
 
 }  // namespace

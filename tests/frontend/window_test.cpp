@@ -174,10 +174,11 @@ TEST(Window, HigherQualityLevelsGiveMovingThingsAShadow) {
         return true;
     };
     double plain = 0, shaded = 0;
-    if (!darkAroundTheBus(2, plain)) GTEST_SKIP() << "no GL context on this machine";
-    ASSERT_TRUE(darkAroundTheBus(4, shaded));
-    EXPECT_LT(plain, 0.01) << "no shadows at level 2";
-    EXPECT_GT(shaded, plain + 0.01) << "the bus casts a shadow at level 4";
+    // Levels 0 and 1 have no shadows; from 2 up the sun's shadow map.
+    if (!darkAroundTheBus(1, plain)) GTEST_SKIP() << "no GL context on this machine";
+    ASSERT_TRUE(darkAroundTheBus(3, shaded));
+    EXPECT_LT(plain, 0.01) << "no shadows at level 1";
+    EXPECT_GT(shaded, plain + 0.01) << "the bus casts a shadow at level 3";
 }
 
 TEST(Window, DrivingFrameShowsSkyRoadGroundBusAndUi) {

@@ -253,6 +253,11 @@ def headlights():
         lamp("LampRight", 0.85, 0.85, 6.05, "#fffbe6", sx=0.45, sy=0.28),
         obj("BeamNear", mesh("box", "#f3e6a6"), position=[0, 0.04, 10], scale=[2.6, 0.02, 7]),
         obj("BeamFar", mesh("box", "#e9dc9c"), position=[0, 0.035, 19], scale=[4.2, 0.02, 11]),
+        # The light itself, for the dark: two spots along the road, dipped a little.
+        obj("SpotLeft", comp("Light", lightType="spot", color=[1.0, 0.96, 0.85, 1], intensity=2.6, range=32,
+                             spotAngle=55), position=[-0.85, 0.9, 6.1], rotation=[7, -3, 0]),
+        obj("SpotRight", comp("Light", lightType="spot", color=[1.0, 0.96, 0.85, 1], intensity=2.6, range=32,
+                              spotAngle=55), position=[0.85, 0.9, 6.1], rotation=[7, 3, 0]),
     ], active=False)
 
 

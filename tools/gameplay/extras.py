@@ -23,7 +23,7 @@ own file:
 """
 import importlib
 
-CONCERN_NAMES = ["route", "cockpit", "world", "ads"]
+CONCERN_NAMES = ["route", "cockpit", "world", "ads", "lighting"]
 CONCERNS = [importlib.import_module("." + n, __package__) for n in CONCERN_NAMES]
 
 

@@ -171,3 +171,29 @@ TEST(RenderModel, RenderListsFollowEnablingHidingAndDestroying) {
 
 }  // namespace
 }  // namespace wf
+
+namespace wf {
+namespace {
+
+// Every model the game ships reads back with its nodes and its kit's atlas.
+TEST(RenderModel, EveryShippedModelLoadsWithItsTextures) {
+    const std::filesystem::path dir =
+        std::filesystem::path(WF_TEST_DIR) / ".." / "content" / "models";
+    int seen = 0, textured = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.path().extension() != ".glb") continue;
+        ++seen;
+        std::string error;
+        auto m = loadModelFile(entry.path(), error);
+        ASSERT_TRUE(m) << entry.path() << ": " << error;
+        EXPECT_GT(m->triangleCount(), 0) << entry.path();
+        bool anyTexture = false;
+        for (const auto& mat : m->materials) anyTexture |= mat.image >= 0;
+        textured += anyTexture ? 1 : 0;
+    }
+    EXPECT_GT(seen, 0);
+    EXPECT_EQ(textured, seen) << "models whose atlas did not load";
+}
+
+}  // namespace
+}  // namespace wf
