@@ -14,7 +14,7 @@ namespace wf {
 
 void fuelGuage::describe(Describe<fuelGuage>& d) {
     d.field("game", &fuelGuage::game).field("fuelGauge", &fuelGuage::fuelGauge);
-    d.field("depletionRate", &fuelGuage::depletionRate);
+    d.field("depletionRate", &fuelGuage::depletionRate).range(0, 100);
     d.field("isPointerDown", &fuelGuage::isPointerDown);
     d.field("hasTriggeredLowFuel1", &fuelGuage::hasTriggeredLowFuel1);
     d.field("hasTriggeredLowFuel2", &fuelGuage::hasTriggeredLowFuel2);

@@ -18,7 +18,9 @@ void NeedleController::describe(Describe<NeedleController>& d) {
     d.field("rpmEndRotation", &NeedleController::rpmEndRotation);
     d.field("raceStartRotation", &NeedleController::raceStartRotation);
     d.field("raceEndRotation", &NeedleController::raceEndRotation);
-    d.field("maxSpeed", &NeedleController::maxSpeed).field("maxRPM", &NeedleController::maxRPM);
+    // Both scales divide: zero or less would turn the needles by nonsense.
+    d.field("maxSpeed", &NeedleController::maxSpeed).above(0, 1e6);
+    d.field("maxRPM", &NeedleController::maxRPM).above(0, 1e6);
 }
 
 void NeedleController::UpdateNeedleRotation(SceneObject* needle, Vec3 start, Vec3 end, float fill) {

@@ -12,7 +12,7 @@ namespace wf {
 void NeedleRotation::describe(Describe<NeedleRotation>& d) {
     d.field("initialRotation", &NeedleRotation::initialRotation);
     d.field("finalRotation", &NeedleRotation::finalRotation);
-    d.field("rotationSpeed", &NeedleRotation::rotationSpeed);
+    d.field("rotationSpeed", &NeedleRotation::rotationSpeed).range(0, 1e5);
     d.field("currentRotation", &NeedleRotation::currentRotation);
 }
 
