@@ -381,6 +381,17 @@ void Window::tapCanvas(float x, float y) {
     }
 }
 
+namespace {
+const char* mouseButtonName(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return "Fire1";
+        case SDL_BUTTON_RIGHT: return "Mouse1";
+        case SDL_BUTTON_MIDDLE: return "Mouse2";
+        default: return "MouseOther";
+    }
+}
+}  // namespace
+
 void Window::handleEvents() {
     Impl& m = *impl_;
     Engine& engine = *m.engine;
@@ -391,6 +402,9 @@ void Window::handleEvents() {
     auto px = [&](int x) { return ww > 0 ? float(x) * float(w_) / float(ww) : float(x); };
     auto py = [&](int y) { return wh > 0 ? float(y) * float(h_) / float(wh) : float(y); };
 
+    // The desktop mouse as the viewer cameras read it: movement and wheel this frame, buttons
+    // held ("Fire1" the left one, "Mouse1" the right, "Mouse2" the middle).
+    float mouseDx = 0, mouseDy = 0, wheel = 0;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
@@ -431,6 +445,7 @@ void Window::handleEvents() {
                 engine.setApplicationPaused(false);
             break;
         case SDL_MOUSEBUTTONDOWN:
+            if (!imguiMouse) input.setButton(mouseButtonName(e.button.button), true);
             if (e.button.button == SDL_BUTTON_LEFT && !imguiMouse) {
                 float x = px(e.button.x), y = py(e.button.y);
                 // Ads and the consent form sit above the game and take their taps first.
@@ -441,11 +456,16 @@ void Window::handleEvents() {
             }
             break;
         case SDL_MOUSEBUTTONUP:
+            input.setButton(mouseButtonName(e.button.button), false);
             if (e.button.button == SDL_BUTTON_LEFT)
                 m.ui->pointerUp(engine, px(e.button.x), py(e.button.y));
             break;
         case SDL_MOUSEMOTION:
             m.ui->pointerMove(engine, px(e.motion.x), py(e.motion.y));
+            if (!imguiMouse) mouseDx += float(e.motion.xrel), mouseDy += float(e.motion.yrel);
+            break;
+        case SDL_MOUSEWHEEL:
+            if (!imguiMouse) wheel += float(e.wheel.y);
             break;
         case SDL_TEXTINPUT:
             m.ui->textInput(e.text.text);
@@ -479,6 +499,7 @@ void Window::handleEvents() {
                 break;
             }
             if (e.key.repeat) break;
+            if (k == SDLK_TAB) input.setButton("Tab", down);  // shows and hides button groups
             // Held-key actions are read from the keyboard state below; the rest are buttons.
             std::string action = KeyBindings::of(engine).actionFor(SDL_GetKeyName(k));
             if (!action.empty() && !Input::isAxisKey(action)) input.setButton(action, down);
@@ -488,6 +509,11 @@ void Window::handleEvents() {
             break;
         }
     }
+
+    // A tenth of a degree per pixel, up the screen positive; a wheel notch is 0.1.
+    input.setAxis("Mouse X", mouseDx * 0.1f);
+    input.setAxis("Mouse Y", -mouseDy * 0.1f);
+    input.setAxis("Mouse ScrollWheel", wheel * 0.1f);
 
     // Nothing reaches the game through an ad or the consent form that covers it.
     if (adsLayerBlocksGame(engine)) {

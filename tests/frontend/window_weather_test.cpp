@@ -47,7 +47,8 @@ double dominantShare(const Shot& s) {
             const unsigned char* p = s.at(x, y);
             best = std::max(best, ++bins[(p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)]);
         }
-    return s.w * s.h ? double(best) / double(s.w * s.h) : 1;
+    long all = long(s.w) * long(s.h);
+    return all > 0 ? double(best) / double(all) : 1;
 }
 
 // The same moment of the first level's first shot in each weather, as the menu would set it.
