@@ -158,7 +158,7 @@ def weather_root():
                        active=False),
                    obj("SnowLook", comp("EnableEvents", onShow=snow_on), active=False),
                    # Authored shown so it can be seen in the scene; hidden when the level starts.
-                   obj("LightningFlash", comp("Light", color=[0.82, 0.88, 1.0], intensity=1.6, ambientShare=0.65),
+                   obj("LightningFlash", comp("Light", color=[0.82, 0.88, 1.0], intensity=0.8, ambientShare=0.55),
                        rotation=[70, 20, 0]),
                ])
 
@@ -166,7 +166,7 @@ def weather_root():
 def minimap_rig():
     icons = ["/Players/Bus%d/MapIcon" % v for v in BUSES]
     return obj("Minimap", comp("miniMap", game=GC), children=[
-        obj("Camera", comp("Camera", fieldOfView=60, nearClip=1, farClip=140, depth=-1,
+        obj("Camera", comp("Camera", fieldOfView=60, nearClip=1, farClip=220, depth=-1,
                            clearColor=[0.12, 0.16, 0.12, 1], targetPanel=UI + "MinimapSlot/Minimap/View"),
             comp("Minimapcamera", game=GC, playerTransforms=icons),
             position=[0, MAP_HEIGHT + 70, 0], rotation=[90, 0, 0])])

@@ -154,7 +154,7 @@ TEST_F(Scene, TheStormFlashesLightAndThunderOnlyInRain) {
     }
     EXPECT_GE(flashes, 2) << "offMin 5, offMax 30 over 90 s";
     EXPECT_GE(thunder.oneShotsPlayed(), 2);
-    EXPECT_GT(brightest, 0.5) << "the flash lights every face";
+    EXPECT_GT(brightest, 0.3) << "the flash lights every face";
     EXPECT_EQ(storm.runningSequences(), 1);
     EXPECT_TRUE(shown("/Players/Bus0/Rain/Hiss"));
     EXPECT_TRUE(engine->find("/Players/Bus0/Rain/Hiss")->get<AudioSource>()->isPlaying());
