@@ -222,7 +222,8 @@ def indicator_side(name, sx):
     # the relay's tick.
     lamps = obj("Lamps", children=[
         lamp("Front", sx * 1.0, 0.95, 6.04, "#ffa21a"),
-        lamp("Rear", sx * 1.0, 0.95, -6.04, "#ffa21a"),
+        # High on the back, where a driver behind sees them over a car.
+        lamp("Rear", sx * 1.0, 2.5, -6.04, "#ffa21a", sx=0.34, sy=0.3),
         lamp("Side", sx * 1.27, 1.25, 3.5, "#ffa21a", sx=0.04, sy=0.12, sz=0.3),
     ])
     return obj(name, comp("Animator", defaultState="Blink", loops=["Blink"]),
@@ -230,6 +231,14 @@ def indicator_side(name, sx):
                     keys=[0, 1, 0.4, 0, 0.8, 0]),
                comp("AudioSource", clip="sounds/tick.wav", loop=True, playOnAwake=True, volume=0.7),
                children=[lamps], active=False)
+
+
+def indicator_housings():
+    kids = []
+    for side, sx in (("Left", -1), ("Right", 1)):
+        kids.append(lamp("Front" + side, sx * 1.0, 0.95, 6.02, "#161616", sx=0.44, sy=0.32, sz=0.04))
+        kids.append(lamp("Rear" + side, sx * 1.0, 2.5, -6.02, "#161616", sx=0.46, sy=0.42, sz=0.04))
+    return obj("Housings", children=kids)
 
 
 def wipers():
@@ -299,7 +308,10 @@ def cab():
 def bus_children(v):
     return [
         headlights(), wipers(), side_mirrors(), marker_lights(),
-        obj("Indicators", children=[indicator_side("Left", -1), indicator_side("Right", 1)]),
+        # Children 0 and 1 are the sides the indicator buttons switch; the dark housings after
+        # them stay, so a lamp reads against any body colour.
+        obj("Indicators", children=[indicator_side("Left", -1), indicator_side("Right", 1),
+                                    indicator_housings()]),
         cab(),
         obj("DriverCam", comp("Camera", depth=1, fieldOfView=70, nearClip=0.1, farClip=600),
             position=[-0.6, 2.45, 4.35], rotation=[3, 0, 0], active=False),
