@@ -1,6 +1,7 @@
 // Frame rate of the window at 1280x720 on Mesa's software renderer with two threads: a street
 // of about 1,500 lit shapes seen from a driver's height, every frame timed with glFinish.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,8 +10,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-
-#include <unistd.h>
 
 namespace {
 
@@ -35,18 +34,21 @@ void writeStreet(const fs::path& content) {
         for (int side : {-1, 1}) {
             float x = float(side) * (14.0f + float((i * 7) % 5));
             float h = 4.0f + float((i * 13) % 9);
-            o << ",\n  { \"name\": \"House" << n << "\", \"position\": [" << x << ", " << h / 2 << ", "
-              << z << "], \"components\": [ { \"type\": \"Renderer\", \"shape\": \"box\", \"size\": [8, "
+            o << ",\n  { \"name\": \"House" << n << "\", \"position\": [" << x << ", " << h / 2
+              << ", " << z
+              << "], \"components\": [ { \"type\": \"Renderer\", \"shape\": \"box\", \"size\": [8, "
               << h << ", 5], \"color\": [" << 0.5 + 0.1 * (i % 4) << ", 0.35, 0.3] } ] }";
             ++n;
             if (i % 2 == 0) {
                 o << ",\n  { \"name\": \"Tree" << n << "\", \"position\": [" << float(side) * 7.5f
-                  << ", 2.5, " << z + 3 << "], \"components\": [ { \"type\": \"Renderer\", \"shape\": "
+                  << ", 2.5, " << z + 3
+                  << "], \"components\": [ { \"type\": \"Renderer\", \"shape\": "
                      "\"sphere\", \"size\": [2.5, 3, 2.5], \"color\": [0.15, 0.45, 0.15] } ] }";
                 ++n;
             } else {
                 o << ",\n  { \"name\": \"Lamp" << n << "\", \"position\": [" << float(side) * 5.5f
-                  << ", 2.5, " << z << "], \"components\": [ { \"type\": \"Renderer\", \"shape\": "
+                  << ", 2.5, " << z
+                  << "], \"components\": [ { \"type\": \"Renderer\", \"shape\": "
                      "\"cylinder\", \"size\": [0.2, 5, 0.2], \"color\": [0.3, 0.3, 0.3] } ] }";
                 ++n;
             }
@@ -62,12 +64,40 @@ double grab(const std::string& text, const char* pattern) {
     return std::stod(m[1]);
 }
 
-// Runs the windowed binary with `args` and reports the frame figures it prints at the end.
-void measureWindow(benchmark::State& state, const fs::path& dir, const std::string& args) {
+// How a window benchmark is run: on two cores as a small machine has them (taskset -c 0,1,
+// llvmpipe with two threads), on SDL's offscreen driver or through a real X server (Xvfb), so
+// that presenting the frame is measured too.
+struct Run {
+    bool xvfb = false;
+};
+
+bool have(const char* tool) {
+    std::string cmd = std::string("command -v ") + tool + " >/dev/null 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+std::string windowCommand(const fs::path& dir, const std::string& args, const Run& how) {
     std::string err = (dir / "stderr.txt").string();
-    std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 "
-                      "ASAN_OPTIONS=detect_leaks=0 '" WF_BINARY "' --data-dir '" +
-                      (dir / "data").string() + "' " + args + " 2>'" + err + "' >/dev/null";
+    std::string pin = have("taskset") ? "taskset -c 0,1 " : "";
+    std::string env = "env SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 ASAN_OPTIONS=detect_leaks=0 ";
+    std::string bin = "'" WF_BINARY "' --data-dir '" + (dir / "data").string() + "' " + args;
+    if (how.xvfb)
+        return pin + "xvfb-run -a -s '-screen 0 1280x720x24' " + env + "SDL_VIDEODRIVER=x11 " +
+               bin + " 2>'" + err + "' >/dev/null";
+    return pin + env + "SDL_VIDEODRIVER=offscreen " + bin + " 2>'" + err + "' >/dev/null";
+}
+
+// Runs the windowed binary with `args` and reports the frame figures it prints at the end,
+// against the budgets: mean at least 60 fps, p99 at most 25 ms, no frame over 700 ms, peak
+// resident memory at most 300 MB.
+void measureWindow(benchmark::State& state, const fs::path& dir, const std::string& args,
+                   const Run& how = {}) {
+    if (how.xvfb && !have("xvfb-run")) {
+        state.SkipWithError("xvfb-run is not installed");
+        return;
+    }
+    std::string err = (dir / "stderr.txt").string();
+    std::string cmd = windowCommand(dir, args, how);
     std::string out;
     for (auto _ : state) {
         if (std::system(cmd.c_str()) != 0) {
@@ -83,18 +113,63 @@ void measureWindow(benchmark::State& state, const fs::path& dir, const std::stri
     double p99 = grab(out, R"(p99 ([0-9.]+) ms)");
     double longest = grab(out, R"(longest ([0-9.]+) ms)");
     double mb = grab(out, R"(peak resident ([0-9]+) MB)");
+    double quality = grab(out, R"(quality ([0-9]+):)");
     if (mean > 0) {
         state.counters["fps"] = 1000.0 / mean;
-        state.counters["fps_vs_60"] = 1000.0 / mean / 60.0;
+        state.counters["budget_fps"] = 60;
         state.counters["frame_ms"] = mean;
+        state.counters["budget_frame_ms"] = 1000.0 / 60.0;
         state.counters["p99_frame_ms"] = p99;
+        state.counters["budget_p99_frame_ms"] = 25;
         state.counters["longest_frame_ms"] = longest;
         state.counters["budget_longest_frame_ms"] = 700;
         state.counters["peak_MB"] = mb;
         state.counters["budget_peak_MB"] = 300;
+        state.counters["quality_level"] = quality;
     } else if (!out.empty()) {
         state.SkipWithError(("no frame figures in: " + out.substr(0, 200)).c_str());
     }
+}
+
+const char* const kDrive =
+    "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\n"
+    "wait 1.2\ncall gamePlay.ok\ndrive autopilot\nwait 12\n";
+
+// The level with the most to draw: the one whose scene file holds the most renderers.
+int heaviestLevel() {
+    int best = 0;
+    size_t most = 0;
+    for (int i = 0; i < 5; ++i) {
+        std::ifstream in(fs::path(WF_CONTENT_DIR) / "scenes" / "gameplay" /
+                         ("level" + std::to_string(i) + ".json"));
+        std::stringstream s;
+        s << in.rdbuf();
+        std::string text = s.str();
+        size_t n = 0;
+        for (size_t at = text.find("\"Renderer\""); at != std::string::npos;
+             at = text.find("\"Renderer\"", at + 1))
+            ++n;
+        if (n > most) most = n, best = i;
+    }
+    return best;
+}
+
+// A level driven by the autopilot as a player sees it, at the quality a player gets: a first
+// run teaches the window the best level this machine holds (as a player's first minutes do,
+// remembered in the data folder), the measured run starts from there.
+void driveLevel(benchmark::State& state, int level, const Run& how) {
+    fs::path dir =
+        fs::temp_directory_path() / ("wf-bench-drive-" + std::to_string(level) +
+                                     (how.xvfb ? "-x-" : "-") + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir / "drive.wfs") << kDrive;
+    std::string args = "--scene GamePlay --level " + std::to_string(level) + " --script '" +
+                       (dir / "drive.wfs").string() + "'";
+    std::system(windowCommand(dir, args + " --calibrate", how).c_str());
+    measureWindow(state, dir, args, how);
+    state.counters["level"] = level;
+    fs::remove_all(dir);
 }
 
 void BM_WindowFrames1280x720Llvmpipe2Threads(benchmark::State& state) {
@@ -106,18 +181,61 @@ void BM_WindowFrames1280x720Llvmpipe2Threads(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowFrames1280x720Llvmpipe2Threads)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-
-// The real first level while the bus drives its road (the autopilot at the wheel), as a player
-// sees it: the chase camera, the driving controls and the level's shapes.
+// The real first level and the heaviest one while the bus drives their roads (the autopilot at
+// the wheel): the chase camera, the driving controls and everything the level draws.
 void BM_WindowDrivingLevel1(benchmark::State& state) {
-    fs::path dir = fs::temp_directory_path() / ("wf-bench-drive-" + std::to_string(::getpid()));
+    driveLevel(state, 0, {});
+}
+BENCHMARK(BM_WindowDrivingLevel1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WindowDrivingHeaviestLevel(benchmark::State& state) {
+    driveLevel(state, heaviestLevel(), {});
+}
+BENCHMARK(BM_WindowDrivingHeaviestLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_WindowDrivingLevel1Xvfb(benchmark::State& state) {
+    driveLevel(state, 0, {true});
+}
+BENCHMARK(BM_WindowDrivingLevel1Xvfb)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every quality level's frame rate on the first level, highest to lowest: each level down
+// must be cheaper than the one above (the figures say; the budget is the player's level's).
+void BM_WindowQualityLevels(benchmark::State& state) {
+    fs::path dir = fs::temp_directory_path() / ("wf-bench-quality-" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "drive.wfs") << "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\n"
-                                        "wait 1.2\ncall gamePlay.ok\ndrive autopilot\nwait 12\n";
-    measureWindow(state, dir, "--scene GamePlay --script '" + (dir / "drive.wfs").string() + "'");
+                                        "wait 1.2\ncall gamePlay.ok\ndrive autopilot\nwait 6\n";
+    for (auto _ : state) {
+        for (int q = 5; q >= 0; --q) {
+            std::string cmd = windowCommand(dir,
+                                            "--scene GamePlay --quality " + std::to_string(q) +
+                                                " --script '" + (dir / "drive.wfs").string() + "'",
+                                            {});
+            if (std::system(cmd.c_str()) != 0) {
+                state.SkipWithError("the windowed run failed (no GL context?)");
+                break;
+            }
+            std::ifstream in(dir / "stderr.txt");
+            std::stringstream s;
+            s << in.rdbuf();
+            double mean = grab(s.str(), R"(mean ([0-9.]+) ms)");
+            if (mean > 0) state.counters["fps_quality" + std::to_string(q)] = 1000.0 / mean;
+        }
+    }
     fs::remove_all(dir);
 }
-BENCHMARK(BM_WindowDrivingLevel1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WindowQualityLevels)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The main menu as a player sees it, the whole drawn frame (its 3D backdrop, the panels, the
+// UI), not only its logic.
+void BM_WindowMenuFrame(benchmark::State& state) {
+    fs::path dir = fs::temp_directory_path() / ("wf-bench-menu-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    measureWindow(state, dir, "--scene MainMenu --frames 300");
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_WindowMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

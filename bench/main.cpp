@@ -18,15 +18,18 @@ struct Figure {
     std::string unit;
     double ratio;
     std::string against;
+    double budget = 0;  // its own budget, when it has one: a miss fails the run
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     std::vector<Figure> figures;
+    std::vector<std::string> errors;  // benchmarks that could not measure
 
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            if (r.error_occurred) errors.push_back(r.benchmark_name() + ": " + r.error_message);
             if (r.error_occurred || r.run_type == Run::RT_Aggregate) continue;
             std::string name = r.benchmark_name();
             double us = r.GetAdjustedRealTime() * multiplier(r.time_unit) * 1e6;
@@ -43,25 +46,30 @@ public:
                                                           : "";
                 if (unit.empty()) continue;  // plain counters stay in the console table
                 double b = budget != r.counters.end() ? double(budget->second)
-                           : unit == "ms"              ? 1000.0 / 60.0
-                           : unit == "fps"             ? 60.0
-                                                       : 0;
+                           : unit == "ms"             ? 1000.0 / 60.0
+                           : unit == "fps"            ? 60.0
+                                                      : 0;
                 figures.push_back({name + "/" + key, double(counter), unit,
                                    b > 0 ? double(counter) / b : 0,
                                    budget != r.counters.end() ? "budget"
                                    : unit == "fps"            ? "60 fps target"
-                                                              : "16.67 ms frame"});
+                                                              : "16.67 ms frame",
+                                   budget != r.counters.end() ? double(budget->second) : 0});
             }
         }
     }
 
-private:
+  private:
     static double multiplier(benchmark::TimeUnit u) {
         switch (u) {
-            case benchmark::kNanosecond: return 1e-9;
-            case benchmark::kMicrosecond: return 1e-6;
-            case benchmark::kMillisecond: return 1e-3;
-            case benchmark::kSecond: return 1;
+            case benchmark::kNanosecond:
+                return 1e-9;
+            case benchmark::kMicrosecond:
+                return 1e-6;
+            case benchmark::kMillisecond:
+                return 1e-3;
+            case benchmark::kSecond:
+                return 1;
         }
         return 1e-9;
     }
@@ -111,5 +119,27 @@ int main(int argc, char** argv) {
         out << "]\n";
         std::printf("results written to %s\n", resultsFile.c_str());
     }
+
+    // Figures with their own budget fail the run when they miss it: a rate below it, a time or
+    // a size above it. The rest are for reading (their ratio to a 16.67 ms frame).
+    int missed = 0;
+    for (auto& f : reporter.figures) {
+        if (f.budget <= 0) continue;
+        bool miss = f.unit == "fps" ? f.value < f.budget : f.value > f.budget;
+        if (!miss) continue;
+        std::printf("bench: over budget: %s = %.2f %s (budget %s %.2f %s)\n", f.name.c_str(),
+                    f.value, f.unit.c_str(), f.unit == "fps" ? "at least" : "at most", f.budget,
+                    f.unit.c_str());
+        ++missed;
+    }
+    for (auto& e : reporter.errors) {
+        std::printf("bench: not measured: %s\n", e.c_str());
+        ++missed;
+    }
+    if (missed) {
+        std::printf("bench: %d figure(s) missed their budget or were not measured\n", missed);
+        return 1;
+    }
+    std::printf("bench: every figure within its budget\n");
     return 0;
 }
