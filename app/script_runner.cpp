@@ -763,6 +763,7 @@ void ScriptRunner::addBuiltins() {
         }
         std::string action = KeyBindings::of(r.engine()).actionFor(name);
         if (!action.empty()) Input::of(r.engine()).setKey(action, down);
+        if (KeyBindings::isRawKey(name)) Input::of(r.engine()).setButton(name, down);
         return "";
     });
     addCommand("axis", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {

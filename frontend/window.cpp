@@ -499,7 +499,7 @@ void Window::handleEvents() {
                 break;
             }
             if (e.key.repeat) break;
-            if (k == SDLK_TAB) input.setButton("Tab", down);  // shows and hides button groups
+            if (KeyBindings::isRawKey(SDL_GetKeyName(k))) input.setButton(SDL_GetKeyName(k), down);
             // Held-key actions are read from the keyboard state below; the rest are buttons.
             std::string action = KeyBindings::of(engine).actionFor(SDL_GetKeyName(k));
             if (!action.empty() && !Input::isAxisKey(action)) input.setButton(action, down);

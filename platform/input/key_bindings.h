@@ -29,6 +29,9 @@ public:
     // A keyboard key as the window names it ("W", "Up", "Space", "Left Shift", "F5", "Keypad 4");
     // any case.
     static bool isKeyName(std::string_view name);
+    // Keys the game reads by their own name as Input buttons, whatever the bindings say (Tab
+    // shows and hides button groups).
+    static bool isRawKey(std::string_view name) { return name == "Tab"; }
 
     // Reads every action from the store; a missing or empty entry keeps the default keys.
     void load(const PrefStore& prefs);
