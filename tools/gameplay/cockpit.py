@@ -236,8 +236,8 @@ def indicator_side(name, sx):
 def indicator_housings():
     kids = []
     for side, sx in (("Left", -1), ("Right", 1)):
-        kids.append(lamp("Front" + side, sx * 1.0, 0.95, 6.02, "#161616", sx=0.44, sy=0.32, sz=0.04))
-        kids.append(lamp("Rear" + side, sx * 1.0, 2.5, -6.02, "#161616", sx=0.46, sy=0.42, sz=0.04))
+        kids.append(lamp("Front" + side, sx * 1.0, 0.95, 6.02, "#5e5e5e", sx=0.44, sy=0.32, sz=0.04))
+        kids.append(lamp("Rear" + side, sx * 1.0, 2.5, -6.02, "#5e5e5e", sx=0.46, sy=0.42, sz=0.04))
     return obj("Housings", children=kids)
 
 
