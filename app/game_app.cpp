@@ -6,6 +6,7 @@
 #include <chrono>
 
 #include "game/level/process_state.h"
+#include "game/menu/game_settings.h"
 #include "game/menu/main_menu.h"
 #include "game/register.h"
 #include "platform/ads/ads_sdk.h"
@@ -53,6 +54,7 @@ bool GameApp::init(std::string& error) {
 
     engine_ = std::make_unique<Engine>(EngineOptions{content});
     engine_->setPrefs(store_.get());
+    GameSettings::applySaved(*engine_);
     Device& device = engine_->device();
     if (!options_.clock.empty()) {
         std::string why;

@@ -333,10 +333,12 @@ void ScriptRunner::addStateCommands() {
             double w;
             if (!toNumber(l.args[4], w) || w < 0 || w > 1) return "wants a volume from 0 to 1";
             if (!heard) return "a volume is checked on a playing sound";
-            double v = double(heard->volume) * audio.masterVolume();
+            double v = audio.effectiveVolume(*heard);
             if (std::abs(v - w) > 0.005)
                 return o->path() + " plays at volume " + num(v) + " (" + num(heard->volume) +
-                       " times the master volume " + num(audio.masterVolume()) + ")";
+                       " times its " + audioChannelName(heard->mixChannel()) + " volume " +
+                       num(audio.channelVolume(heard->mixChannel())) + " times the master volume " +
+                       num(audio.masterVolume()) + ")";
         }
         return "";
     });

@@ -271,7 +271,7 @@ void UiLayer::draw(Engine& engine, int width, int height) {
         }
 
         if (auto* t = o.get<Text>(); t && t->enabled() && !t->text.empty()) {
-            float size = std::max(1.0f, t->fontSize * sy_);
+            float size = std::max(1.0f, t->fontSize * sy_ * engine.device().textScale());
             // Every text wraps at its rect's width and keeps its own line breaks.
             drawText(dl, font, size, r.x, r.y, r.w, r.h, t->alignment, t->text,
                      col(t->color, 1, alpha), r.w);

@@ -128,6 +128,7 @@ struct Window::Impl {
     bool overlay = false;
     bool inspector = false;
     bool fullscreen = false;
+    int sizeW = 0, sizeH = 0;  // the size last asked of the device's window setting
     int quality = -2;  // the level last applied to the renderer
     QualityGovernor governor;
     std::string rebinding;  // the action the next key press is bound to
@@ -269,8 +270,12 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // shadows are drawn once where they overlap
+    // The size the player chose last time, when there is one.
+    const Device& dev = engine.device();
+    impl->sizeW = dev.windowWidth() > 0 ? dev.windowWidth() : options.width;
+    impl->sizeH = dev.windowWidth() > 0 ? dev.windowHeight() : options.height;
     impl->window = SDL_CreateWindow("Wayfare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    options.width, options.height,
+                                    impl->sizeW, impl->sizeH,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) {
         error = std::string("the window does not open (") + SDL_GetError() + ")";
@@ -475,8 +480,10 @@ void Window::handleEvents() {
             bool down = e.type == SDL_KEYDOWN;
             SDL_Keycode k = e.key.keysym.sym;
             if (down && k == SDLK_F11) {
-                m.fullscreen = !m.fullscreen;
-                SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                // Remembered like the settings panel's switch, which it mirrors.
+                Device& d = m.engine->device();
+                d.setFullscreen(!d.fullscreen());
+                m.engine->prefs().setInt("Fullscreen", d.fullscreen() ? 1 : 0);
                 break;
             }
             if (down && k == SDLK_F3) {
@@ -583,6 +590,18 @@ void Window::draw() {
     SDL_GL_GetDrawableSize(m.window, &w_, &h_);
     if (w_ != m.engine->device().screenWidth() || h_ != m.engine->device().screenHeight())
         m.engine->device().setScreenSize(w_, h_);
+    // The settings panel may ask for fullscreen or another size at any time.
+    Device& device = m.engine->device();
+    if (device.fullscreen() != m.fullscreen) {
+        m.fullscreen = device.fullscreen();
+        SDL_SetWindowFullscreen(m.window, m.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    }
+    if (device.windowWidth() > 0 &&
+        (device.windowWidth() != m.sizeW || device.windowHeight() != m.sizeH)) {
+        m.sizeW = device.windowWidth();
+        m.sizeH = device.windowHeight();
+        SDL_SetWindowSize(m.window, m.sizeW, m.sizeH);
+    }
     // The menu may pick another quality level at any time.
     int asked = m.engine->device().qualityLevel();
     if (int q = m.options.autoQuality ? m.governor.effective(asked, RenderQuality::kDefaultLevel) : asked;

@@ -14,6 +14,7 @@
 #include "game/level/loading.h"
 #include "game/level/playermanager.h"
 #include "game/menu/controls_change.h"
+#include "game/menu/game_settings.h"
 #include "game/menu/daily_reward_manager.h"
 #include "game/menu/main_menu.h"
 #include "game/menu/profile_manager.h"
@@ -48,6 +49,7 @@ void registerGameComponents() {
     registerComponent<loading>();
     registerComponent<MainMenu>();
     registerComponent<controlsChange>();
+    registerComponent<GameSettings>();
     registerComponent<UserProfileManager>();
     registerComponent<ProfileManager>();
     registerComponent<VehicleSelection>();

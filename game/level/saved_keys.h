@@ -16,6 +16,14 @@ inline constexpr const char* Checkpoint = "Checkpoint";
 inline constexpr const char* UnlockAllCars = "UnlockAllCars";
 inline constexpr const char* Music = "Music";
 inline constexpr const char* Sound = "Sound";
+// The settings panel's keys (the music and sound volumes are the two above).
+inline constexpr const char* Voice = "Voice";
+inline constexpr const char* Quality = "Quality";
+inline constexpr const char* Fullscreen = "Fullscreen";
+inline constexpr const char* WindowWidth = "WindowWidth";
+inline constexpr const char* WindowHeight = "WindowHeight";
+inline constexpr const char* Subtitles = "Subtitles";  // 0 hides the voices' captions
+inline constexpr const char* TextSize = "TextSize";    // percent of the scene's text sizes
 inline constexpr const char* MobileControl = "MobileControl";
 inline constexpr const char* UserName = "UserName";
 inline constexpr const char* CompanyName = "CompanyName";

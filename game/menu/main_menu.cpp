@@ -84,20 +84,27 @@ void MainMenu::describe(Describe<MainMenu>& d) {
 
 void MainMenu::start() {
     Device& device = engine().device();
-    device.setQualityLevel(qualityLevelForMemory(device.systemMemoryMB()));
+    // A level the player chose in the settings outranks the guess from the memory size.
+    if (!engine().prefs().has(keys::Quality))
+        device.setQualityLevel(qualityLevelForMemory(device.systemMemoryMB()));
     ads::ifManager([](AdManagerSurface& a) {
         a.ShowAdMobBannerTopLeft();
         a.ShowAdMobBannerTopRight();
     });
     device.setNeverSleep(true);
+    // Leaving a level from its pause panel keeps the pause's silence; the menu is heard again.
+    Audio::of(engine()).setMasterVolume(1);
     // A menu missing some content still shows what it has; the rest of the start is skipped.
     try {
         PrefStore& prefs = engine().prefs();
         int sco = prefs.getInt(keys::sco, 0);
         Log::info(std::to_string(sco));
         scoreTexts[0].text = std::to_string(sco);
-        music->value = 1;
-        sound->value = 1;
+        // The player's saved volumes, not 1: the sliders show the mix as it is.
+        Audio& audio = Audio::of(engine());
+        audio.loadVolumes(prefs);
+        music->value = audio.channelVolume(AudioChannel::Music);
+        sound->value = audio.channelVolume(AudioChannel::Effects);
         gameScore = sco;
         UpdateAllScoreUI();
         engine().clock().setTimeScale(1);
@@ -129,20 +136,18 @@ Sequence MainMenu::load_Loading() {
     engine().scenes().loadSceneAsync("GamePlay");
 }
 
+// The sliders set the parts of the whole mix (the level's music and sounds too); the menu's own
+// two sources play in those parts at their scene volumes.
 void MainMenu::MusicControl() {
-    PrefStore& prefs = engine().prefs();
     float v = music->value;
-    prefs.setFloat(keys::Music, v);
-    Music->setVolume(prefs.getFloat(keys::Music));
-    Music->setVolume(v);
+    engine().prefs().setFloat(keys::Music, v);
+    Audio::of(engine()).setChannelVolume(AudioChannel::Music, v);
 }
 
 void MainMenu::SoundControl() {
-    PrefStore& prefs = engine().prefs();
     float v = sound->value;
-    prefs.setFloat(keys::Sound, v);
-    Sound->setVolume(prefs.getFloat(keys::Sound));
-    Sound->setVolume(v);
+    engine().prefs().setFloat(keys::Sound, v);
+    Audio::of(engine()).setChannelVolume(AudioChannel::Effects, v);
 }
 
 void MainMenu::Touch() { controlsChange::chooseTouch(engine()); }

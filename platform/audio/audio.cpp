@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "platform/core/log.h"
+#include "platform/store/pref_store.h"
 
 namespace wf {
 
@@ -41,7 +42,51 @@ double wavLength(const std::filesystem::path& file) {
 
 }  // namespace
 
-Audio::Audio(Engine& e) : engine_(e), backend_(std::make_unique<AudioBackend>()) {}
+const char* audioChannelName(AudioChannel c) {
+    switch (c) {
+    case AudioChannel::Music: return "music";
+    case AudioChannel::Voice: return "voice";
+    case AudioChannel::Effects: break;
+    }
+    return "effects";
+}
+
+const char* Audio::volumeKey(AudioChannel c) {
+    switch (c) {
+    case AudioChannel::Music: return "Music";
+    case AudioChannel::Voice: return "Voice";
+    case AudioChannel::Effects: break;
+    }
+    return "Sound";
+}
+
+Audio::Audio(Engine& e) : engine_(e), backend_(std::make_unique<AudioBackend>()) {
+    loadVolumes(e.prefs());
+}
+
+void Audio::loadVolumes(const PrefStore& prefs) {
+    for (int i = 0; i < kAudioChannels; ++i) {
+        auto c = AudioChannel(i);
+        float v = prefs.getFloat(volumeKey(c), 1);
+        if (!(v >= 0 && v <= 1)) {
+            Log::warn(std::string("saved volume ") + volumeKey(c) + " = " + std::to_string(v) +
+                          " is outside 0..1; using 1",
+                      "audio");
+            v = 1;
+        }
+        setChannelVolume(c, v);
+    }
+}
+
+void Audio::setChannelVolume(AudioChannel c, float v) {
+    channel_[int(c)] = std::clamp(v, 0.0f, 1.0f);
+    for (AudioSource* s : sources_)
+        if (s->mixChannel() == c) backend_->volume(*s, effectiveVolume(*s));
+}
+
+float Audio::effectiveVolume(const AudioSource& s) const {
+    return s.volume * channel_[int(s.mixChannel())] * master_;
+}
 
 Audio& Audio::of(Engine& e) {
     if (auto* a = e.module<Audio>()) return *a;
@@ -50,7 +95,7 @@ Audio& Audio::of(Engine& e) {
 
 void Audio::setMasterVolume(float v) {
     master_ = std::clamp(v, 0.0f, 1.0f);
-    for (AudioSource* s : sources_) backend_->volume(*s, s->volume * master_);
+    for (AudioSource* s : sources_) backend_->volume(*s, effectiveVolume(*s));
 }
 
 void Audio::setPaused(bool p) {
@@ -96,7 +141,17 @@ void Audio::frameEnd() {
     for (size_t i = 0; i < sources_.size(); ++i) sources_[i]->advance(dt);
 }
 
+AudioChannel AudioSource::mixChannel() const {
+    if (channel == "music") return AudioChannel::Music;
+    if (channel == "voice") return AudioChannel::Voice;
+    return AudioChannel::Effects;
+}
+
 void AudioSource::awake() {
+    if (channel != "music" && channel != "voice" && channel != "effects")
+        Log::warn("sound source '" + object().name() + "': channel '" + channel +
+                      "' is none of music, effects, voice; it plays as effects",
+                  "audio");
     audio_ = &Audio::of(engine());
     audio_->sources_.push_back(this);
 }
@@ -122,7 +177,7 @@ void AudioSource::play() {
     paused_ = false;
     time_ = 0;
     ++starts_;
-    audio_->backend().volume(*this, volume * audio_->masterVolume());
+    audio_->backend().volume(*this, audio_->effectiveVolume(*this));
     audio_->backend().play(*this, audio_->clipFile(clip));
 }
 
@@ -131,7 +186,7 @@ void AudioSource::playOneShot(const std::string& shot) {
     if (audio_->clipLength(shot) <= 0) return;  // missing or unreadable: logged once
     ++oneShots_;
     lastOneShot_ = shot;
-    audio_->backend().playOneShot(*this, audio_->clipFile(shot), volume * audio_->masterVolume());
+    audio_->backend().playOneShot(*this, audio_->clipFile(shot), audio_->effectiveVolume(*this));
 }
 
 void AudioSource::stop() {
@@ -155,7 +210,7 @@ void AudioSource::unPause() {
 
 void AudioSource::setVolume(float v) {
     volume = std::clamp(v, 0.0f, 1.0f);
-    if (audio_) audio_->backend().volume(*this, volume * audio_->masterVolume());
+    if (audio_) audio_->backend().volume(*this, audio_->effectiveVolume(*this));
 }
 
 void AudioSource::advance(double dt) {

@@ -14,6 +14,12 @@
 namespace wf {
 
 class AudioSource;
+class PrefStore;
+
+// The three parts of the mix a player sets apart. A source names its part in the scene.
+enum class AudioChannel { Music, Effects, Voice };
+inline constexpr int kAudioChannels = 3;
+const char* audioChannelName(AudioChannel c);  // "music", "effects", "voice"
 
 // What actually makes sound. The default does nothing; the frontend installs a real one.
 class AudioBackend {
@@ -36,6 +42,16 @@ public:
 
     float masterVolume() const { return master_; }
     void setMasterVolume(float v);
+    // A part of the mix, 0..1, on top of each source's own volume and the master volume. Saved
+    // under its key ("Music", "Sound", "Voice") by whoever the player sets it with.
+    float channelVolume(AudioChannel c) const { return channel_[int(c)]; }
+    void setChannelVolume(AudioChannel c, float v);
+    static const char* volumeKey(AudioChannel c);
+    // Every part from its saved key (1 where none is saved, or the value is out of range).
+    void loadVolumes(const PrefStore& prefs);
+    // What the player hears of a source: its volume times its part's volume times the master.
+    float effectiveVolume(const AudioSource& s) const;
+
     bool paused() const { return paused_; }
     void setPaused(bool p);  // every sound holds where it is
     // Held while something outside the game covers it (a full-screen ad), apart from the game's
@@ -58,6 +74,7 @@ private:
     friend class AudioSource;
     Engine& engine_;
     float master_ = 1;
+    float channel_[kAudioChannels] = {1, 1, 1};
     bool paused_ = false;
     bool interrupted_ = false;
     std::unique_ptr<AudioBackend> backend_;
@@ -74,12 +91,16 @@ public:
     float volume = 1;
     bool playOnAwake = false;
     std::string subtitle;  // the words of the clip, shown as a caption while it plays
+    std::string channel = "effects";  // "music", "effects" or "voice": its part of the mix
     static void describe(Describe<AudioSource>& d) {
         d.field("clip", &AudioSource::clip).field("loop", &AudioSource::loop);
         d.field("volume", &AudioSource::volume).range(0, 1);
         d.field("playOnAwake", &AudioSource::playOnAwake);
         d.field("subtitle", &AudioSource::subtitle);
+        d.field("channel", &AudioSource::channel);
     }
+    // The part `channel` names; effects for a name that is none (logged once at awake).
+    AudioChannel mixChannel() const;
 
     void play();     // from the start
     void stop();

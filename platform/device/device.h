@@ -67,6 +67,20 @@ public:
     int qualityLevel() const { return quality_; }
     void setQualityLevel(int level) { quality_ = level < 0 ? -1 : std::min(level, kQualityLevels - 1); }
 
+    // --- the window as the player wants it; the window applies changes on its next frame ---
+    bool fullscreen() const { return fullscreen_; }
+    void setFullscreen(bool on) { fullscreen_ = on; }
+    // The window's size in pixels when not fullscreen; 0 x 0 leaves it as it opened.
+    int windowWidth() const { return windowW_; }
+    int windowHeight() const { return windowH_; }
+    void setWindowSize(int w, int h) {
+        windowW_ = std::max(0, w);
+        windowH_ = std::max(0, h);
+    }
+    // Every text of the interface is drawn this much larger (1 = as the scene gives it).
+    float textScale() const { return textScale_; }
+    void setTextScale(float s) { textScale_ = std::clamp(s, 0.5f, 2.0f); }
+
     // --- settings the game asks for ---
     int targetFrameRate() const { return targetFps_; }
     void setTargetFrameRate(int fps) { targetFps_ = fps; }
@@ -100,6 +114,9 @@ private:
     int targetFps_ = -1;
     int quality_ = -1;
     bool neverSleep_ = false;
+    bool fullscreen_ = false;
+    int windowW_ = 0, windowH_ = 0;
+    float textScale_ = 1;
     bool linksEnabled_ = false;
     bool quitRequested_ = false;
     std::string lastLink_;

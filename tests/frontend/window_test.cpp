@@ -484,6 +484,34 @@ TEST(Window, TheLevelMusicReallyReachesTheSoundDevice) {
     EXPECT_EQ(silent.loud, 0u);
 }
 
+// The settings' volumes reach the whole mix: the same level recorded with the saved music, sound
+// and voice volumes at 0 is far quieter than at 1. The volumes are set by one run and heard by the
+// next, as a restart would.
+TEST(Window, TheSavedVolumesSetTheLevelsRecordedMix) {
+    auto record = [](const std::string& name, const char* volume, Outcome& out) {
+        fs::path dir = scratch(name);
+        fs::path script = dir / "volumes.wfs";
+        std::ofstream(script) << "set pref Music " << volume << " float\nset pref Sound " << volume
+                              << " float\nset pref Voice " << volume << " float\nquit\n";
+        out = runWindowed(dir, kGame + " --headless --script '" + script.string() + "'");
+        if (out.rc != 0) return Recording{};
+        fs::path raw = dir / "out.raw";
+        out = runWindowed(dir, kGame + " --scene GamePlay --frames 120",
+                          "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() + "'");
+        return readRecording(raw);
+    };
+    Outcome o1, o0;
+    Recording full = record("mix-full", "1", o1);
+    SKIP_WITHOUT_GL(o1);
+    ASSERT_EQ(o1.rc, 0) << o1.err;
+    Recording muted = record("mix-muted", "0", o0);
+    ASSERT_EQ(o0.rc, 0) << o0.err;
+    ASSERT_GT(muted.samples, 44100u / 2);
+    EXPECT_GT(full.peak, 2000);
+    EXPECT_LT(muted.peak * 10, full.peak) << "muted peak " << muted.peak << ", full " << full.peak;
+    EXPECT_LT(muted.loud * 20, full.loud);
+}
+
 TEST(Window, WithoutADisplayItSaysHowToRunHeadless) {
     fs::path dir = scratch("nodisplay");
     fs::path err = dir / "stderr.txt";

@@ -37,7 +37,19 @@ def obj(name, *components, children=(), active=True, tag=None, position=None, ro
 def comp(type_, **fields):
     c = {"type": type_}
     c.update(fields)
+    if type_ == "AudioSource" and "channel" not in c:
+        c["channel"] = sound_channel(c.get("clip", ""))
     return c
+
+
+def sound_channel(clip):
+    """The part of the mix a sound plays in, so the player's music and voice volumes reach it."""
+    name = clip.rsplit("/", 1)[-1]
+    if name.startswith(("music_", "radio_")):
+        return "music"
+    if name.startswith("voice_"):
+        return "voice"
+    return "effects"
 
 
 def mesh(shape, color):

@@ -99,6 +99,32 @@ TEST(MainMenu, StartShowsTheBalanceAndResetsSlidersAndTime) {
     EXPECT_EQ(m.savedCompanyName, "Ada Coaches");
 }
 
+// Mends: the saved volumes are the mix and the sliders' positions at start (not 1), and the
+// silence a pause left behind ends when the menu starts.
+TEST(MainMenu, StartAppliesTheSavedVolumesAndRestoresTheMasterVolume) {
+    testing::MenuWorld w;
+    w.prefs().setFloat(keys::Music, 0.2f);
+    w.prefs().setFloat(keys::Sound, 0.0f);
+    w.start(menuScene(), kBase, [](Engine& e) { Audio::of(e).setMasterVolume(0); });
+    auto& m = w.get<MainMenu>();
+    Audio& audio = Audio::of(*w.engine);
+    EXPECT_FLOAT_EQ(m.music->value, 0.2f);
+    EXPECT_FLOAT_EQ(m.sound->value, 0.0f);
+    EXPECT_FLOAT_EQ(audio.channelVolume(AudioChannel::Music), 0.2f);
+    EXPECT_FLOAT_EQ(audio.channelVolume(AudioChannel::Effects), 0.0f);
+    EXPECT_FLOAT_EQ(audio.masterVolume(), 1.0f);
+}
+
+TEST(MainMenu, AQualityLevelThePlayerChoseOutranksTheMemoryGuess) {
+    testing::MenuWorld w;
+    w.prefs().setInt(keys::Quality, 5);
+    w.start(menuScene(), kBase, [](Engine& e) {
+        e.device().setSystemMemoryMB(1024);
+        e.device().setQualityLevel(5);
+    });
+    EXPECT_EQ(w.engine->device().qualityLevel(), 5);
+}
+
 TEST(MainMenu, HandlersSetWeatherVolumeControlsPanelsAndLinks) {
     testing::MenuWorld w;
     w.start(menuScene(), kBase);
@@ -117,13 +143,17 @@ TEST(MainMenu, HandlersSetWeatherVolumeControlsPanelsAndLinks) {
         EXPECT_EQ(MainMenu::rainy, c.rain);
         EXPECT_EQ(MainMenu::sunny, c.sun);
     }
+    // The sliders set the whole mix's music and sound parts, the menu's own sources included.
+    Audio& audio = Audio::of(*w.engine);
     m.music->value = 0.25f;
     m.MusicControl();
     EXPECT_FLOAT_EQ(w.prefs().getFloat(keys::Music), 0.25f);
-    EXPECT_FLOAT_EQ(m.Music->volume, 0.25f);
+    EXPECT_FLOAT_EQ(audio.channelVolume(AudioChannel::Music), 0.25f);
     m.sound->value = 0.75f;
     m.SoundControl();
-    EXPECT_FLOAT_EQ(m.Sound->volume, 0.75f);
+    EXPECT_FLOAT_EQ(w.prefs().getFloat(keys::Sound), 0.75f);
+    EXPECT_FLOAT_EQ(audio.channelVolume(AudioChannel::Effects), 0.75f);
+    EXPECT_FLOAT_EQ(audio.effectiveVolume(*m.Sound), 0.75f);
 
     EXPECT_FALSE(VehicleControls::preferredMode(*w.engine).has_value()) << "no choice until one is made";
     m.Steering();

@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <vector>
 
 #include "platform/core/log.h"
+#include "platform/store/pref_store.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/wav.h"
 
@@ -134,6 +137,61 @@ TEST_F(AudioTest, PlayOneShotPlaysOverTheSourcesOwnClipAndIsSilentWhenHidden) {
     s.object().setActive(false);
     s.playOneShot("sounds/two.wav");
     EXPECT_EQ(s.oneShotsPlayed(), 2);
+}
+
+}  // namespace
+}  // namespace wf
+
+namespace wf {
+namespace {
+
+// Records the last volume handed to the device per source.
+struct VolumeSpy : AudioBackend {
+    std::map<const AudioSource*, float>* heard;
+    explicit VolumeSpy(std::map<const AudioSource*, float>* h) : heard(h) {}
+    void volume(AudioSource& s, float effective) override { (*heard)[&s] = effective; }
+};
+
+TEST_F(AudioTest, EachPartOfTheMixScalesOnlyItsOwnSourcesOnTheDevice) {
+    std::map<const AudioSource*, float> heard;
+    Audio& audio = Audio::of(*engine);
+    audio.setBackend(std::make_unique<VolumeSpy>(&heard));
+    struct Case {
+        const char* channel;
+        AudioChannel part;
+    };
+    const Case cases[] = {{"music", AudioChannel::Music},
+                          {"effects", AudioChannel::Effects},
+                          {"voice", AudioChannel::Voice}};
+    std::vector<AudioSource*> sources;
+    for (auto& c : cases) {
+        AudioSource& s = source("sounds/one.wav", true);
+        s.channel = c.channel;
+        s.volume = 0.8f;
+        s.play();
+        sources.push_back(&s);
+    }
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].channel);
+        audio.setChannelVolume(cases[i].part, 0.5f);
+        for (size_t j = 0; j < sources.size(); ++j)
+            EXPECT_FLOAT_EQ(heard[sources[j]], j <= i ? 0.4f : 0.8f) << j;
+    }
+    audio.setMasterVolume(0.5f);
+    EXPECT_FLOAT_EQ(heard[sources[0]], 0.2f);
+    EXPECT_FLOAT_EQ(audio.effectiveVolume(*sources[2]), 0.2f);
+}
+
+TEST_F(AudioTest, SavedVolumesAreTheMixAtStartAndBadOnesAreLeftOut) {
+    engine->prefs().setFloat("Music", 0.25f);
+    engine->prefs().setFloat("Sound", 0.0f);
+    engine->prefs().setFloat("Voice", 7.0f);  // not a volume
+    LogCapture log;
+    Audio& audio = Audio::of(*engine);
+    EXPECT_FLOAT_EQ(audio.channelVolume(AudioChannel::Music), 0.25f);
+    EXPECT_FLOAT_EQ(audio.channelVolume(AudioChannel::Effects), 0.0f);
+    EXPECT_FLOAT_EQ(audio.channelVolume(AudioChannel::Voice), 1.0f);
+    EXPECT_TRUE(log.contains("saved volume Voice")) << log.dump();
 }
 
 }  // namespace
