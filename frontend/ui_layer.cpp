@@ -244,7 +244,7 @@ void UiLayer::draw(Engine& engine, int width, int height) {
                               col({0.2f, 0.2f, 0.22f, 0.9f}, 1, alpha), th / 2);
             dl->AddRectFilled(ImVec2(a.x, midY - th / 2), ImVec2(a.x + r.w * t, midY + th / 2),
                               col({0.3f, 0.7f, 0.35f, 1}, tint, alpha), th / 2);
-            dl->AddCircleFilled(ImVec2(a.x + r.w * t, midY), r.h * 0.45f,
+            dl->AddCircleFilled(ImVec2(a.x + r.w * t, midY), r.h * Slider::kKnobShare,
                                 col({0.95f, 0.95f, 0.95f, 1}, tint, alpha));
         }
 

@@ -34,6 +34,8 @@ const std::vector<KeyInfo>& table() {
         {CurrentDay, PrefType::Int, "0"},
         {LastClaimTime, PrefType::String, kMinDateTime},
         {TotalRewards, PrefType::Int, "0"},
+        {DailyDay, PrefType::Int, "0"},
+        {DailyClaimTime, PrefType::String, kMinDateTime},
         {MainMenu, PrefType::Int, "0"},
     };
     return t;

@@ -32,6 +32,11 @@ inline constexpr const char* SelectedProfileIndex = "SelectedProfileIndex";
 inline constexpr const char* CurrentDay = "CurrentDay";
 inline constexpr const char* LastClaimTime = "LastClaimTime";
 inline constexpr const char* TotalRewards = "TotalRewards";
+// The daily strip's own day counter and stamp, so that it never moves the seven-day calendar's
+// (a day it moved there showed as "Claimed" and was never paid). Started from the shared pair
+// where an older save has only those.
+inline constexpr const char* DailyDay = "DailyDay";
+inline constexpr const char* DailyClaimTime = "DailyClaimTime";
 inline constexpr const char* MainMenu = "MainMenu";
 
 // The two key families: the prefix followed by the decimal index, no padding or separator.

@@ -19,24 +19,26 @@ long long toMs(LocalTime t) {
 
 }  // namespace
 
-Stamp read(PrefStore& prefs, LocalTime now) {
-    if (!prefs.has(keys::LastClaimTime)) return std::nullopt;
-    if (prefs.typeOf(keys::LastClaimTime) == PrefType::String) {
-        std::string text = prefs.getString(keys::LastClaimTime);
+Stamp read(PrefStore& prefs, LocalTime now, const char* key) {
+    if (!prefs.has(key)) return std::nullopt;
+    if (prefs.typeOf(key) == PrefType::String) {
+        std::string text = prefs.getString(key);
         if (text == keys::kMinDateTime) return std::nullopt;
         // Years outside the clock's range are refused before any conversion could overflow.
         std::string why;
         if (auto t = parseClockTime(text, why)) return *t;
-        Log::warn("LastClaimTime '" + text + "' cannot be read back (" + why +
+        Log::warn(std::string(key) + " '" + text + "' cannot be read back (" + why +
                   "); counting from now");
     } else {
-        Log::warn("LastClaimTime is not a text; counting from now");
+        Log::warn(std::string(key) + " is not a text; counting from now");
     }
-    write(prefs, now);
+    write(prefs, now, key);
     return now;
 }
 
-void write(PrefStore& prefs, LocalTime t) { prefs.setString(keys::LastClaimTime, formatIsoLocal(t)); }
+void write(PrefStore& prefs, LocalTime t, const char* key) {
+    prefs.setString(key, formatIsoLocal(t));
+}
 
 long long elapsedMs(LocalTime now, const Stamp& last) {
     if (!last) return LLONG_MAX;

@@ -32,9 +32,17 @@ void DailyRewardManager::describe(Describe<DailyRewardManager>& d) {
 
 void DailyRewardManager::start() {
     PrefStore& prefs = engine().prefs();
-    currentDay = prefs.getInt(keys::CurrentDay, 0);
+    // A save from before the strip had keys of its own goes on from the shared counter.
+    if (!prefs.has(keys::DailyDay) && prefs.has(keys::CurrentDay)) {
+        auto carry = prefs.batch();
+        prefs.setInt(keys::DailyDay, prefs.getInt(keys::CurrentDay, 0));
+        if (prefs.has(keys::LastClaimTime))
+            prefs.setString(keys::DailyClaimTime, prefs.getString(keys::LastClaimTime));
+        carry.commit();
+    }
+    currentDay = prefs.getInt(keys::DailyDay, 0);
     totalRewards = prefs.getInt(keys::TotalRewards, 0);
-    lastClaimTime = claim::read(prefs, engine().device().now());
+    lastClaimTime = claim::read(prefs, engine().device().now(), keys::DailyClaimTime);
     UpdateMainMenuRewardsDisplay();
     CheckTimeForNextDay();
     UpdateButtonInteractivity();
@@ -46,9 +54,9 @@ void DailyRewardManager::CheckTimeForNextDay() {
     currentDay = money::add(currentDay, 1);
     // The day and its time change together, or the next start counts the day again.
     auto dayChange = engine().prefs().batch();
-    engine().prefs().setInt(keys::CurrentDay, currentDay);
+    engine().prefs().setInt(keys::DailyDay, currentDay);
     lastClaimTime = now;
-    claim::write(engine().prefs(), now);
+    claim::write(engine().prefs(), now, keys::DailyClaimTime);
     dayChange.commit();
 }
 
@@ -64,9 +72,9 @@ void DailyRewardManager::ClaimReward(int dayIndex) {
     prefs.setInt(keys::TotalRewards, totalRewards);
     LocalTime now = engine().device().now();
     lastClaimTime = now;
-    claim::write(prefs, now);
+    claim::write(prefs, now, keys::DailyClaimTime);
     currentDay = money::add(currentDay, 1);
-    prefs.setInt(keys::CurrentDay, currentDay);
+    prefs.setInt(keys::DailyDay, currentDay);
     claim.commit();
     UpdateButtonInteractivity();
     UpdateMainMenuRewardsDisplay();
@@ -84,9 +92,9 @@ void DailyRewardManager::UpdateMainMenuRewardsDisplay() {
 void DailyRewardManager::ResetProgress() {
     PrefStore& prefs = engine().prefs();
     auto reset = prefs.batch();
-    prefs.deleteKey(keys::CurrentDay);
+    prefs.deleteKey(keys::DailyDay);
     prefs.deleteKey(keys::TotalRewards);
-    prefs.deleteKey(keys::LastClaimTime);
+    prefs.deleteKey(keys::DailyClaimTime);
     reset.commit();
     totalRewards = 0;
     currentDay = 0;

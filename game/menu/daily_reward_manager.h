@@ -1,6 +1,6 @@
 // DailyRewardManager: the seven-button daily reward strip. The button of the current day claims
 // that day's reward into "TotalRewards"; a full day after the last claim the counter moves on by
-// one at start-up. Shares "CurrentDay" and "LastClaimTime" with SevenDayRewards.
+// one at start-up. Its day counter and stamp are its own ("DailyDay", "DailyClaimTime"), apart from SevenDayRewards'.
 #pragma once
 
 #include <vector>

@@ -124,6 +124,13 @@ void MainMenu::start() {
     }
 }
 
+void MainMenu::update() {
+    int sco = engine().prefs().getInt(keys::sco, 0);
+    if (sco == gameScore) return;
+    gameScore = sco;
+    UpdateAllScoreUI();
+}
+
 void MainMenu::selectLevel(int level) { levelNo = level; }
 
 void MainMenu::NextLevel() {

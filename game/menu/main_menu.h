@@ -79,6 +79,8 @@ public:
     Sequence load_Loading();
 
     void start() override;
+    // Every balance text follows "sco" as claims and purchases change it, not only at start.
+    void update() override;
 
 private:
     template <int N>

@@ -29,6 +29,7 @@ void VehicleSelection::describe(Describe<VehicleSelection>& d) {
         .handler("Right", &VehicleSelection::Right)
         .handler("Buy", &VehicleSelection::Buy)
         .handler("Ok", &VehicleSelection::Ok)
+        .handler("Back", &VehicleSelection::Back)
         .handler("SelectVehicle", &VehicleSelection::SelectVehicle)
         .handler("SetVehicle", &VehicleSelection::SetVehicle)
         .handler("DisableAllVehicles", &VehicleSelection::DisableAllVehicles);
@@ -46,6 +47,24 @@ void VehicleSelection::start() {
     SetVehicle();
 }
 
+void VehicleSelection::onEnable() {
+    openedOn_ = _index;
+    // The first opening's start refreshes everything once the scene is complete.
+    if (started()) SetVehicle();
+}
+
+void VehicleSelection::Back() {
+    PrefStore& prefs = engine().prefs();
+    if (_index != 0 && prefs.getInt(keys::vehicle(_index), 0) != 1) _index = openedOn_;
+    SetVehicle();
+}
+
+// Left and Right move the arrows too; this is the same rule for a garage that opens on any bus.
+void VehicleSelection::setArrows() {
+    BtnLeft->setActive(_index > 0);
+    BtnRight->setActive(_index < Vehicle.size() - 1 && _index < 3);
+}
+
 int VehicleSelection::priceOf(int index) const {
     if (index < 0 || index >= int(VehiclePrice.size()))
         throw MissingContent(
@@ -59,6 +78,7 @@ void VehicleSelection::SetVehicle() {
     totalCoins->text = std::to_string(prefs.getInt(keys::sco, 0));
     DisableAllVehicles();
     Vehicle[_index].setActive(true);
+    setArrows();
     bool owned = _index == 0 || prefs.getInt(keys::vehicle(_index), 0) == 1;
     if (owned) {
         price->text = "Owned";

@@ -37,14 +37,19 @@ public:
     void Right();  // one bus up, clamped at n-1
     void Buy();    // buys the browsed bus when the balance covers it
     void Ok();     // closes both panels
+    // Leaving the garage: a bus not owned is not kept, the one browsed when it opened is.
+    void Back();
     void SelectVehicle() {}  // the scene's own wiring moves on
     void SetVehicle();       // refreshes the display for `_index`
     void DisableAllVehicles();
     Sequence hidenotpurchase();  // hides the not-enough-money panel after 3 s
 
     void start() override;
+    void onEnable() override;  // every opening shows `_index` with its arrows
 
 private:
+    void setArrows();
+    int openedOn_ = 0;
     int priceOf(int index) const;
 };
 

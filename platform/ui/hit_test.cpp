@@ -18,6 +18,17 @@ bool uiRectOf(const SceneObject& o, UiRect& out) {
 
 namespace {
 
+// Where an object takes the pointer: its rect, and for a slider the knob's overhang at both ends.
+bool pointerRectOf(const SceneObject& o, UiRect& out) {
+    if (!uiRectOf(o, out)) return false;
+    if (auto* s = o.get<Slider>(); s && s->enabled()) {
+        float reach = out.h * Slider::kKnobShare;
+        out.x -= reach;
+        out.w += 2 * reach;
+    }
+    return true;
+}
+
 bool takesPointer(const SceneObject& o) {
     if (!o.activeInHierarchy()) return false;
     auto* img = o.get<Image>();
@@ -42,7 +53,7 @@ std::vector<SceneObject*> uiObjectsAt(const Engine& engine, float x, float y) {
     std::vector<SceneObject*> drawn;
     engine.forEachObject([&](SceneObject& o) {
         UiRect r;
-        if (takesPointer(o) && uiRectOf(o, r) && r.contains(x, y)) drawn.push_back(&o);
+        if (takesPointer(o) && pointerRectOf(o, r) && r.contains(x, y)) drawn.push_back(&o);
     });
     return {drawn.rbegin(), drawn.rend()};
 }
@@ -52,7 +63,7 @@ SceneObject* uiControlAt(const Engine& engine, float x, float y) {
     SceneObject* top = nullptr;
     engine.forEachObject([&](SceneObject& o) {
         UiRect r;
-        if (takesPointer(o) && uiRectOf(o, r) && r.contains(x, y)) top = &o;
+        if (takesPointer(o) && pointerRectOf(o, r) && r.contains(x, y)) top = &o;
     });
     return controlOf(top);
 }

@@ -110,6 +110,9 @@ public:
     float value = 1;
     float minValue = 0;
     float maxValue = 1;
+    // The knob's radius as a share of the track's height. At either end the knob sticks out of
+    // the track by this much, and the pointer reaches it there too.
+    static constexpr float kKnobShare = 0.45f;
     std::vector<HandlerBinding> onValueChanged;
     static void describe(Describe<Slider>& d) {
         d.base<Selectable>();

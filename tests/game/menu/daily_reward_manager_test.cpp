@@ -35,11 +35,11 @@ int usableButton(testing::MenuWorld& w) {
 
 struct DayCase {
     const char* name;
-    int storedDay;          // -1: no "CurrentDay"
-    double lastClaimHours;  // stamp relative to kBase; NAN: no "LastClaimTime"
+    int storedDay;          // -1: no "DailyDay"
+    double lastClaimHours;  // stamp relative to kBase; NAN: no "DailyClaimTime"
     double startHours;      // the clock at start, relative to kBase
     int expectedDay;
-    bool stampMovesToStart;  // "LastClaimTime" rewritten to the start time
+    bool stampMovesToStart;  // "DailyClaimTime" rewritten to the start time
 };
 
 TEST(DailyRewardManager, StartMovesTheDayOnOnlyAfterAFullDay) {
@@ -55,19 +55,19 @@ TEST(DailyRewardManager, StartMovesTheDayOnOnlyAfterAFullDay) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         testing::MenuWorld w;
-        if (c.storedDay >= 0) w.prefs().setInt(keys::CurrentDay, c.storedDay);
+        if (c.storedDay >= 0) w.prefs().setInt(keys::DailyDay, c.storedDay);
         if (!std::isnan(c.lastClaimHours))
-            w.prefs().setString(keys::LastClaimTime,
+            w.prefs().setString(keys::DailyClaimTime,
                                 formatIsoLocal(plusHours(kBase, c.lastClaimHours)));
         w.start(dailyScene(), plusHours(kBase, c.startHours));
         auto& d = w.get<DailyRewardManager>();
         EXPECT_EQ(d.currentDay, c.expectedDay);
-        EXPECT_EQ(w.prefs().has(keys::CurrentDay), c.storedDay >= 0 || c.expectedDay != 0);
+        EXPECT_EQ(w.prefs().has(keys::DailyDay), c.storedDay >= 0 || c.expectedDay != 0);
         if (c.expectedDay != c.storedDay) {
-            EXPECT_EQ(w.prefs().getInt(keys::CurrentDay), c.expectedDay);
+            EXPECT_EQ(w.prefs().getInt(keys::DailyDay), c.expectedDay);
         }
         EXPECT_EQ(usableButton(w), c.expectedDay < 7 ? c.expectedDay : -1);
-        std::string stamp = w.prefs().getString(keys::LastClaimTime, keys::kMinDateTime);
+        std::string stamp = w.prefs().getString(keys::DailyClaimTime, keys::kMinDateTime);
         std::string expected =
             formatIsoLocal(plusHours(kBase, c.stampMovesToStart ? c.startHours : c.lastClaimHours));
         EXPECT_EQ(stamp, expected);
@@ -98,7 +98,7 @@ TEST(DailyRewardManager, ClaimsOnlyTheCurrentDayAndAddsItsReward) {
         EXPECT_EQ(d.currentDay, s.day);
         EXPECT_EQ(d.totalRewards, s.total);
         EXPECT_EQ(w.prefs().getInt(keys::TotalRewards), s.total);
-        EXPECT_EQ(w.prefs().getInt(keys::CurrentDay), s.day);
+        EXPECT_EQ(w.prefs().getInt(keys::DailyDay), s.day);
         EXPECT_EQ(usableButton(w), s.day);
         EXPECT_EQ(w.comp<Text>("/R/Total").text, "Total Rewards: " + std::to_string(s.total));
     }
@@ -116,7 +116,7 @@ TEST(DailyRewardManager, ResetDeletesTheThreeKeysAndStartsOver) {
     auto& d = w.get<DailyRewardManager>();
     d.ClaimReward(1);
     d.ResetProgress();
-    for (const char* k : {keys::CurrentDay, keys::TotalRewards, keys::LastClaimTime})
+    for (const char* k : {keys::DailyDay, keys::TotalRewards, keys::DailyClaimTime})
         EXPECT_FALSE(w.prefs().has(k)) << k;
     EXPECT_EQ(d.currentDay, 0);
     EXPECT_EQ(d.totalRewards, 0);
@@ -145,20 +145,20 @@ TEST(DailyRewardManager, AnUnreadableStampCountsAsNowAndIsRewritten) {
         SCOPED_TRACE(s);
         testing::MenuWorld w;
         LogCapture log;
-        w.prefs().setInt(keys::CurrentDay, 2);
-        w.prefs().setString(keys::LastClaimTime, s);
+        w.prefs().setInt(keys::DailyDay, 2);
+        w.prefs().setString(keys::DailyClaimTime, s);
         w.start(dailyScene(), kBase);
         EXPECT_EQ(w.get<DailyRewardManager>().currentDay, 2) << "no free day";
-        EXPECT_EQ(w.prefs().getString(keys::LastClaimTime), formatIsoLocal(kBase));
+        EXPECT_EQ(w.prefs().getString(keys::DailyClaimTime), formatIsoLocal(kBase));
         EXPECT_EQ(log.count(LogLevel::Warn), 1) << log.dump();
-        EXPECT_TRUE(log.contains("LastClaimTime")) << log.dump();
+        EXPECT_TRUE(log.contains("DailyClaimTime")) << log.dump();
     }
     // A stamp stored as a number is no text at all.
     testing::MenuWorld w;
-    w.prefs().setInt(keys::LastClaimTime, 5);
+    w.prefs().setInt(keys::DailyClaimTime, 5);
     w.start(dailyScene(), kBase);
     EXPECT_EQ(w.get<DailyRewardManager>().currentDay, 0);
-    EXPECT_EQ(w.prefs().getString(keys::LastClaimTime), formatIsoLocal(kBase));
+    EXPECT_EQ(w.prefs().getString(keys::DailyClaimTime), formatIsoLocal(kBase));
 }
 
 TEST(DailyRewardManager, AMissingTotalTextIsFine) {
@@ -180,9 +180,9 @@ TEST(DailyRewardManager, AKillDuringAClaimLeavesAllOfItOrNone) {
         [&] { w.get<DailyRewardManager>().ClaimReward(1); },
         [&](PrefStore& s) {
             const bool total = s.getInt(keys::TotalRewards) == 200;
-            const bool day = s.getInt(keys::CurrentDay) == 2;
+            const bool day = s.getInt(keys::DailyDay) == 2;
             if (total && day) return Found::All;
-            return !total && s.getInt(keys::CurrentDay) == 1 ? Found::None : Found::Part;
+            return !total && s.getInt(keys::DailyDay) == 1 ? Found::None : Found::Part;
         });
     EXPECT_GT(seen.none, 0);
     EXPECT_GT(seen.all, 0);

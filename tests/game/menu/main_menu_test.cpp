@@ -115,6 +115,19 @@ TEST(MainMenu, StartAppliesTheSavedVolumesAndRestoresTheMasterVolume) {
     EXPECT_FLOAT_EQ(audio.masterVolume(), 1.0f);
 }
 
+// Mend: a claim or a purchase changes "sco" while the menu runs; every balance text shows it by
+// the next frame (they kept the value read at start).
+TEST(MainMenu, BalanceTextsFollowTheBalanceWhileTheMenuRuns) {
+    testing::MenuWorld w;
+    w.start(menuScene(), kBase);
+    EXPECT_EQ(w.comp<Text>("/M/S0").text, "0$");
+    w.prefs().setInt(keys::sco, 300);
+    w.frames(1);
+    EXPECT_EQ(w.comp<Text>("/M/S0").text, "300$");
+    EXPECT_EQ(w.comp<Text>("/M/S2").text, "300$");
+    EXPECT_EQ(MainMenu::gameScore, 300);
+}
+
 TEST(MainMenu, AQualityLevelThePlayerChoseOutranksTheMemoryGuess) {
     testing::MenuWorld w;
     w.prefs().setInt(keys::Quality, 5);

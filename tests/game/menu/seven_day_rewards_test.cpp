@@ -171,41 +171,50 @@ TEST(SevenDayRewards, BalanceSaturatesAtTheIntRange) {
     EXPECT_EQ(w.prefs().getInt(keys::sco), 2147483647);
 }
 
-TEST(SevenDayRewards, SharesTheDayCounterAndStampWithTheDailyReward) {
-    std::string both = "[" + calendarObject() +
-                       R"(, {"name": "R", "components": [{"type": "DailyRewardManager",
+std::string calendarAndDailyScene() {
+    return "[" + calendarObject() +
+           R"(, {"name": "R", "components": [{"type": "DailyRewardManager",
                  "dayButtons": )" +
-                       testing::refs("/R/D", 7) + R"(}],
+           testing::refs("/R/D", 7) + R"(}],
                "children": [)" +
-                       testing::numbered("D", 7, R"([{"type": "Button"}])") + "]}]";
+           testing::numbered("D", 7, R"([{"type": "Button"}])") + "]}]";
+}
+
+// Mend: the daily strip keeps a counter of its own. It used to move this calendar's, so a new
+// player who left day 1 unclaimed found it "Claimed" at the next start and was never paid.
+TEST(SevenDayRewards, ADayNeverClaimedIsNeverShownClaimed) {
+    std::string both = calendarAndDailyScene();
     testing::MenuWorld w;
     w.start(both, kBase);
-    // The calendar read day 0 first; the daily reward then moved the shared counter to 1.
     EXPECT_EQ(w.get<SevenDayRewards>().currentDay, 0);
-    EXPECT_EQ(w.get<DailyRewardManager>().currentDay, 1);
-    EXPECT_EQ(w.prefs().getInt(keys::CurrentDay), 1);
+    EXPECT_EQ(w.get<DailyRewardManager>().currentDay, 1) << "the strip's own first-start move";
 
-    // A seven-day claim advances the shared counter and stamp: the next start of the daily
-    // reward sees them.
+    w.start(both, plusHours(kBase, 25));
+    EXPECT_EQ(w.get<SevenDayRewards>().currentDay, 0);
+    EXPECT_EQ(label(w, 0), "Claim");
     claim(w, 1);
-    EXPECT_EQ(w.prefs().getInt(keys::CurrentDay), 1);
-    w.start(both, plusHours(kBase, 2));
-    EXPECT_EQ(w.get<DailyRewardManager>().currentDay, 1) << "stamp is 2 h old: no day change";
+    EXPECT_EQ(w.prefs().getInt(keys::sco), 300);
     EXPECT_EQ(label(w, 0), "Claimed");
 
-    // A daily claim moves the calendar on too.
-    w.get<DailyRewardManager>().ClaimReward(1);
-    w.start(both, plusHours(kBase, 3));
-    EXPECT_EQ(w.get<SevenDayRewards>().currentDay, 2);
-    EXPECT_EQ(label(w, 1), "Claimed") << "day 2 was never claimed here, but the counter is shared";
-
-    // The daily reward's reset deletes both shared keys: the calendar starts over.
+    // Claims and the reset of the strip leave the calendar where its own claims put it.
+    auto& daily = w.get<DailyRewardManager>();
+    daily.ClaimReward(daily.currentDay);
+    w.start(both, plusHours(kBase, 26));
+    EXPECT_EQ(w.get<SevenDayRewards>().currentDay, 1);
+    EXPECT_EQ(label(w, 1).find("until unlock") != std::string::npos, true) << label(w, 1);
     w.get<DailyRewardManager>().ResetProgress();
-    EXPECT_FALSE(w.prefs().has(keys::CurrentDay));
-    EXPECT_FALSE(w.prefs().has(keys::LastClaimTime));
-    w.get<SevenDayRewards>().InitializeRewards();
-    w.frames(1);
-    EXPECT_EQ(label(w, 0), "Claim");
+    EXPECT_EQ(w.prefs().getInt(keys::CurrentDay), 1);
+    EXPECT_TRUE(w.prefs().has(keys::LastClaimTime));
+}
+
+TEST(SevenDayRewards, AnOlderSavesSharedCounterStartsTheDailyStrip) {
+    testing::MenuWorld w;
+    w.prefs().setInt(keys::CurrentDay, 3);
+    w.prefs().setString(keys::LastClaimTime, formatIsoLocal(kBase));
+    w.start(calendarAndDailyScene(), plusHours(kBase, 2));
+    EXPECT_EQ(w.get<DailyRewardManager>().currentDay, 3);
+    EXPECT_EQ(w.get<SevenDayRewards>().currentDay, 3);
+    EXPECT_EQ(w.prefs().getInt(keys::DailyDay), 3);
 }
 
 // A claim is its day, its time and its pay in one commit: a kill at any of its writes leaves a

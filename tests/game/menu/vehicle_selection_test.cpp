@@ -64,6 +64,43 @@ TEST(VehicleSelection, BrowsingClampsAtBothEndsAndMovesTheArrows) {
     }
 }
 
+// Mend: the arrows belong to the bus shown, however the garage opens (a menu started again on
+// the bus browsed last, or the garage shown again), not only after Left and Right.
+TEST(VehicleSelection, EveryOpeningShowsTheArrowsOfTheBusShown) {
+    const struct {
+        int index;
+        bool left, right;
+    } cases[] = {{0, false, true}, {2, true, true}, {3, true, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        Garage t;
+        t.w.start(garageScene(), kBase, [&](Engine&) { VehicleSelection::_index = c.index; });
+        EXPECT_EQ(t.shown("Left"), c.left);
+        EXPECT_EQ(t.shown("Right"), c.right);
+        // Hidden, browsed elsewhere by someone else, shown again.
+        t.w.obj("/G").setActive(false);
+        VehicleSelection::_index = 1;
+        t.w.obj("/G").setActive(true);
+        EXPECT_TRUE(t.shown("Left"));
+        EXPECT_TRUE(t.shown("Right"));
+        EXPECT_EQ(t.shownBus(), 1);
+    }
+}
+
+// The garage's back button: leaving on a bus not owned keeps the bus it opened on.
+TEST(VehicleSelection, BackKeepsAnOwnedBusOnly) {
+    Garage t;
+    t.w.prefs().setInt(keys::vehicle(1), 1);
+    t.start();
+    t.g().Right();
+    t.g().Back();
+    EXPECT_EQ(VehicleSelection::_index, 1) << "bus 1 is owned";
+    t.g().Right();
+    t.g().Back();
+    EXPECT_EQ(VehicleSelection::_index, 0) << "bus 2 is not: back to the bus the garage opened on";
+    EXPECT_EQ(t.shownBus(), 0);
+}
+
 TEST(VehicleSelection, OwnedStateAndPriceFollowTheKeys) {
     struct Case {
         const char* name;

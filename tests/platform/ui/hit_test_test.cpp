@@ -115,3 +115,35 @@ TEST_F(HitTest, ATapLandsOnTheControlsCentreAndSaysWhatBlocksIt) {
 
 }  // namespace
 }  // namespace wf
+
+namespace wf {
+namespace {
+
+// Mend: a slider's knob sits on its track's end at 0 and at 1, half outside the track; the
+// pointer reaches it there, so it can be grabbed at both ends.
+TEST(HitTestSlider, TheKnobIsReachedWhereItSticksOutAtBothEnds) {
+    registerPlatformComponents();
+    testing::TempDir dir;
+    dir.write("scenes/scenes.json", R"({"scenes": ["Ui"]})");
+    dir.write("scenes/Ui.json", R"({"objects": [{"name": "Volume", "components": [
+        {"type": "RectTransform", "position": [500, 300, 0], "size": [400, 40, 0]},
+        {"type": "Slider", "value": 0}]}]})");
+    Engine engine(EngineOptions{dir.path()});
+    ASSERT_TRUE(engine.scenes().loadNow("Ui"));
+    const float reach = 40 * Slider::kKnobShare;  // 18: the knob's radius
+    const struct {
+        float x;
+        bool reached;
+    } cases[] = {{500 - reach + 1, true}, {490, true},       {700, true},
+                 {910, true},            {900 + reach - 1, true}, {500 - reach - 1, false},
+                 {900 + reach + 1, false}};
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        SceneObject* o = uiControlAt(engine, c.x, 320);
+        EXPECT_EQ(o != nullptr, c.reached);
+    }
+    EXPECT_EQ(uiControlAt(engine, 700, 300 - 1), nullptr) << "only sideways: the track's height holds";
+}
+
+}  // namespace
+}  // namespace wf
