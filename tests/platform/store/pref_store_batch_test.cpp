@@ -215,11 +215,14 @@ TEST(PrefStoreBatch, GroupsSurviveRandomSigkillsWhole) {
             }
         }
         close(fds[1]);
+        // The random moment counts from the child's first commit: on a busy machine opening the
+        // store can take longer than the whole pause, and the kill would never meet a commit.
+        int i;
+        if (read(fds[0], &i, sizeof i) == sizeof i) highest = std::max(highest, i);
         usleep(useconds_t(pause(rng)));
         kill(pid, SIGKILL);
         int status = 0;
         waitpid(pid, &status, 0);
-        int i;
         while (read(fds[0], &i, sizeof i) == sizeof i) highest = std::max(highest, i);
         close(fds[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << status;
