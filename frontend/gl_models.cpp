@@ -95,7 +95,7 @@ void GlRenderer::Impl::poseModel(const Renderer& r, const glm::mat4& objectMatri
         glm::mat4 local = atObject ? glm::mat4(1) : glm::make_mat4(n.local.data());
         if (const SceneObject* o = r.nodeObject(i)) {
             item.animated = true;
-            if (!o->activeSelf()) return;
+            if (!o->activeInHierarchy()) return;
             local = local * localOf(*o);
         }
         global[size_t(i)] = parent * local;

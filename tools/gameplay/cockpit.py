@@ -4,6 +4,7 @@ mirrors, marker lights, indicator lamps, driver's-seat camera and cab interior."
 import math
 
 from .common import obj, comp, mesh, rect, image, text, GC
+from . import buses
 
 D = "/Canvas/UIButtons/Dashboard/"
 CLUSTER = D + "Cluster/"
@@ -217,14 +218,16 @@ def lamp(name, x, y, z, colour, sx=0.3, sy=0.22, sz=0.06):
     return obj(name, mesh("box", colour), position=[x, y, z], scale=[sx, sy, sz])
 
 
-def indicator_side(name, sx):
-    # Front and rear lamps and a side repeater; they blink while the side is switched on, with
-    # the relay's tick.
+def indicator_side(v, name, sx):
+    # Front and rear lamps (the bus model's lenses follow the objects named after them) and a
+    # side repeater; they blink while the side is switched on, with the relay's tick.
+    s, ground = buses.spec(v), buses.ground_y(v)
+    tag = "L" if sx < 0 else "R"
     lamps = obj("Lamps", children=[
-        lamp("Front", sx * 1.0, 0.95, 6.04, "#ffa21a"),
-        # High on the back, where a driver behind sees them over a car.
-        lamp("Rear", sx * 1.0, 2.5, -6.04, "#ffa21a", sx=0.34, sy=0.3),
-        lamp("Side", sx * 1.27, 1.25, 3.5, "#ffa21a", sx=0.04, sy=0.12, sz=0.3),
+        obj("IndicatorF" + tag),
+        obj("IndicatorR" + tag),
+        lamp("Side", sx * (s.width / 2 + 0.02), ground + s.belt - 0.3, s.front_axle + 0.9, "#ffa21a",
+             sx=0.04, sy=0.12, sz=0.3),
     ])
     return obj(name, comp("Animator", defaultState="Blink", loops=["Blink"]),
                comp("AnimTrack", clip="Blink", target="Lamps", property="active",
@@ -233,19 +236,14 @@ def indicator_side(name, sx):
                children=[lamps], active=False)
 
 
-def indicator_housings():
-    kids = []
-    for side, sx in (("Left", -1), ("Right", 1)):
-        kids.append(lamp("Front" + side, sx * 1.0, 0.95, 6.02, "#5e5e5e", sx=0.44, sy=0.32, sz=0.04))
-        kids.append(lamp("Rear" + side, sx * 1.0, 2.5, -6.02, "#5e5e5e", sx=0.46, sy=0.42, sz=0.04))
-    return obj("Housings", children=kids)
-
-
-def wipers():
+def wipers(v):
     # Two blades on pivots under the windscreen; "wiper" sweeps them until it is cleared and
     # the sweep under way has finished.
+    s, ground = buses.spec(v), buses.ground_y(v)
+    pivot_y, front = round(ground + s.belt - 0.08, 3), round(s.length / 2 + 0.05, 3)
+
     def blade(name, x):
-        return obj(name, position=[x, 1.66, 6.07], rotation=[0, 0, 75], children=[
+        return obj(name, position=[x, pivot_y, front], rotation=[0, 0, 75], children=[
             obj("Blade", mesh("box", "#111111"), position=[0, 0.48, 0], scale=[0.05, 0.95, 0.03])])
     tracks = [comp("AnimTrack", clip="Wipe", target=n, property="rotation",
                    keys=[0, 0, 0, 75, 0.6, 0, 0, -75, 1.2, 0, 0, 75]) for n in ("PivotLeft", "PivotRight")]
@@ -255,64 +253,49 @@ def wipers():
                *tracks, children=[blade("PivotLeft", -0.6), blade("PivotRight", 0.55)])
 
 
-def headlights():
-    # Lit lamps and the light they throw on the road ahead, widening with distance.
+def headlights(v):
+    # Lit lamps (the bus model's lenses) and the light they throw on the road ahead, widening
+    # with distance.
+    s = buses.spec(v)
+    ahead = s.length / 2 - 6
+    lamp_y, front = round(buses.ground_y(v) + s.skirt + 0.45, 3), round(s.length / 2 + 0.1, 3)
     return obj("Headlights", children=[
-        lamp("LampLeft", -0.85, 0.85, 6.05, "#fffbe6", sx=0.45, sy=0.28),
-        lamp("LampRight", 0.85, 0.85, 6.05, "#fffbe6", sx=0.45, sy=0.28),
-        obj("BeamNear", mesh("box", "#f3e6a6"), position=[0, 0.04, 10], scale=[2.6, 0.02, 7]),
-        obj("BeamFar", mesh("box", "#e9dc9c"), position=[0, 0.035, 19], scale=[4.2, 0.02, 11]),
+        obj("HeadlightL"), obj("HeadlightR"),
+        obj("BeamNear", mesh("box", "#f3e6a6"), position=[0, 0.04, 10 + ahead], scale=[2.6, 0.02, 7]),
+        obj("BeamFar", mesh("box", "#e9dc9c"), position=[0, 0.035, 19 + ahead], scale=[4.2, 0.02, 11]),
         # The light itself, for the dark: two spots along the road, dipped a little.
         obj("SpotLeft", comp("Light", lightType="spot", color=[1.0, 0.96, 0.85, 1], intensity=2.6, range=32,
-                             spotAngle=55), position=[-0.85, 0.9, 6.1], rotation=[7, -3, 0]),
+                             spotAngle=55), position=[-0.85, lamp_y, front], rotation=[7, -3, 0]),
         obj("SpotRight", comp("Light", lightType="spot", color=[1.0, 0.96, 0.85, 1], intensity=2.6, range=32,
-                              spotAngle=55), position=[0.85, 0.9, 6.1], rotation=[7, 3, 0]),
+                              spotAngle=55), position=[0.85, lamp_y, front], rotation=[7, 3, 0]),
     ], active=False)
 
 
 def side_mirrors():
-    def mirror(name, x, arm_x):
-        return obj(name, children=[
-            obj("Arm", mesh("box", "#222222"), position=[arm_x, 2.5, 5.75], scale=[0.35, 0.06, 0.06]),
-            obj("Glass", mesh("box", "#2b2f36"), position=[x, 2.35, 5.75], scale=[0.08, 0.55, 0.32]),
-        ])
-    return obj("SideMirrors", children=[mirror("Left", -1.55, -1.38), mirror("Right", 1.55, 1.38)],
-               active=False)
+    # The bus models carry their mirrors; this is the switch the mirror button flips.
+    return obj("SideMirrors", children=[obj("Left"), obj("Right")], active=False)
 
 
-def marker_lights():
-    kids = [lamp("Roof%d" % k, x, 2.98, 5.9, "#ffc34d", sx=0.18, sy=0.1, sz=0.1)
-            for k, x in enumerate((-1.0, -0.35, 0.35, 1.0))]
-    kids += [lamp("Tail%d" % k, x, 2.9, -6.02, "#ff3b2a", sx=0.2, sy=0.12, sz=0.06)
-             for k, x in enumerate((-1.0, 1.0))]
-    # The destination sign over the windscreen, lit.
-    kids.append(obj("Sign", mesh("box", "#ffe38a"), position=[0, 2.86, 6.04], scale=[1.6, 0.2, 0.04]))
+def marker_lights(v):
+    s, ground = buses.spec(v), buses.ground_y(v)
+    top, front, rear = round(ground + s.height + 0.03, 3), round(s.length / 2 - 0.15, 3), round(-s.length / 2 - 0.03, 3)
+    w = s.width / 2 - 0.25
+    kids = [lamp("Roof%d" % k, x, top, front, "#ffc34d", sx=0.18, sy=0.1, sz=0.1)
+            for k, x in enumerate((-w, -w / 3, w / 3, w))]
+    kids += [lamp("Tail%d" % k, x, top - 0.15, rear, "#ff3b2a", sx=0.2, sy=0.12, sz=0.06)
+             for k, x in enumerate((-w, w))]
     return obj("MarkerLights", children=kids, active=False)
 
 
-def cab():
-    # What the driver sees: the dash, the wheel, the pillars and the roof edge round the glass.
-    return obj("Cab", children=[
-        obj("Dash", mesh("box", "#4a4f58"), position=[0, 1.75, 5.55], scale=[2.4, 0.5, 0.8]),
-        obj("DashTop", mesh("box", "#5d636e"), position=[-0.55, 2.03, 5.5], scale=[0.9, 0.08, 0.4]),
-        obj("Column", mesh("box", "#1c1c1c"), position=[-0.6, 1.75, 5.2], rotation=[-60, 0, 0],
-            scale=[0.1, 0.1, 0.5]),
-        obj("Wheel", mesh("cylinder", "#202020"), position=[-0.6, 1.95, 5.05], rotation=[-70, 0, 0],
-            scale=[0.7, 0.04, 0.7]),
-        obj("PillarLeft", mesh("box", "#3b3f47"), position=[-1.2, 2.2, 5.9], scale=[0.14, 1.5, 0.14]),
-        obj("PillarRight", mesh("box", "#3b3f47"), position=[1.2, 2.2, 5.9], scale=[0.14, 1.5, 0.14]),
-        obj("Header", mesh("box", "#5a606b"), position=[0, 2.92, 5.85], scale=[2.5, 0.12, 0.25]),
-    ])
-
-
 def bus_children(v):
+    # The driver's cab (dash, wheel, pillars) is part of the bus model; the camera sits at the
+    # driver's eyes, over the raised driving platform.
+    s, ground = buses.spec(v), buses.ground_y(v)
+    eye = [round(-s.width / 2 + 0.65, 3), round(ground + max(s.floor + 1.3, 2.05), 3),
+           round(s.length / 2 - 1.35, 3)]
     return [
-        headlights(), wipers(), side_mirrors(), marker_lights(),
-        # Children 0 and 1 are the sides the indicator buttons switch; the dark housings after
-        # them stay, so a lamp reads against any body colour.
-        obj("Indicators", children=[indicator_side("Left", -1), indicator_side("Right", 1),
-                                    indicator_housings()]),
-        cab(),
+        headlights(v), wipers(v), side_mirrors(), marker_lights(v),
+        obj("Indicators", children=[indicator_side(v, "Left", -1), indicator_side(v, "Right", 1)]),
         obj("DriverCam", comp("Camera", depth=1, fieldOfView=70, nearClip=0.1, farClip=600),
-            position=[-0.6, 2.45, 4.35], rotation=[3, 0, 0], active=False),
+            position=eye, rotation=[3, 0, 0], active=False),
     ]

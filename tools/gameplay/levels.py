@@ -1,8 +1,14 @@
 """The five level places: ground, roads, houses, start positions and the autopilot's drive paths."""
 import math
 
+from models import scene as kit
+
 from .common import obj, comp, mesh
 from . import extras
+
+# At most 9 m along the road, as the boxes they replace, so the roads and yards stay clear.
+HOUSES = ["house_small", "shop_cafe", "shop_bakery", "house_terrace", "shop_books"]
+TREES = ["oak", "birch", "maple", "pine", "sycamore", "elm", "cypress", "cedar", "palm", "acacia", "baobab"]
 
 LEVEL_LOOK = [
     # ground colour, road colour, start position, start yaw
@@ -74,12 +80,21 @@ def level_file(i):
         obj("StartPosition", position=start, rotation=[0, yaw, 0]),
         drive_path(i),
     ]
-    # A few houses along the road so the drive has something to pass.
+    # A few buildings and trees of the model kit along the road, fronts to the road; the night
+    # route (level 4, index 3) has the versions with lit windows.
     houses = []
     for k in range(10):
         side = -1 if k % 2 == 0 else 1
-        houses.append(surface(obj("House%d" % k, mesh("box", ["#c9b79c", "#b5651d", "#d9d4c7", "#8a9bb0"][k % 4]),
-                                  position=[side * 16, 3, -100 + k * 22], scale=[8, 6, 10])))
+        model = HOUSES[(k + i) % len(HOUSES)]
+        if i == 3:
+            model += "_night"
+        depth = kit.info(model)["depth"]
+        houses.append(obj("House%d" % k, comp("Renderer", model=model),
+                          position=[side * (22 + depth / 2), 0, -100 + k * 22], rotation=[0, -90 * side, 0]))
+    for k in range(6):
+        side = 1 if k % 2 == 0 else -1
+        houses.append(obj("Tree%d" % k, comp("Renderer", model="tree_" + TREES[(k + 2 * i) % len(TREES)]),
+                          position=[side * 9, 0, -89 + k * 36], rotation=[0, k * 53 % 360, 0]))
     children.append(obj("Houses", children=houses))
     if i <= 2:
         arrows = [obj("Arrow%d" % k, mesh("box", "#ffd23f"), position=[0, 0.1, -60 + k * 30],

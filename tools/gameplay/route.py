@@ -352,19 +352,9 @@ def drive_path_fields(i):
 
 
 def bus_children(v):
-    closed = [DOOR_X + 0.02, 1.5, DOOR_Z]
-    aside = [DOOR_X + 0.22, 1.5, DOOR_Z]
-    opened = [DOOR_X + 0.22, 1.5, DOOR_Z + 1.2]
-    return [
-        # The dark doorway shows once the leaf has slid forward along the side.
-        obj("Doorway", mesh("box", "#0b0f14"), position=[DOOR_X, 1.5, DOOR_Z], scale=[0.04, 2.3, 1.1]),
-        obj("Door", mesh("box", "#9db8cf"),
-            comp("Animator", defaultState="Closed",
-                 transitions=["Closed -> Open: DoorOpen", "Open -> Closed: DoorClose"]),
-            comp("AnimTrack", clip="Open", property="position", keys=[0] + closed + [0.3] + aside + [0.9] + opened),
-            comp("AnimTrack", clip="Closed", property="position", keys=[0] + opened + [0.6] + aside + [0.9] + closed),
-            position=closed, scale=[0.08, 2.3, 1.1]),
-    ]
+    # The bus model's own door leaves, folding (or sliding) open on DoorOpen and shut on DoorClose.
+    from .buses import doors
+    return [doors(v, "Door")]
 
 
 def bus_components(v):

@@ -77,21 +77,21 @@ def shop_sign(kit, text):
     """A shop front for one storey: a sign band over a wide window and a door."""
     def paint():
         def p(cv, x, y, w, h):
-            cv.fill(x, y, w, h, "#2b2f36")
+            cv.fill(x, y, w, h, "#50555e")
             cv.fill(x, y, w, 19, "#1e5fb4" if len(text) % 2 else "#7a2b3a")
             cv.text(x + (w - len(text) * 12 + 2) // 2, y + 3, text, "#ffffff", 2)
             cv.fill(x + 2, y + 20, w - 4, h - 22, "#5d7d92")
             for yy in range(y + 20, y + h - 2):
                 cv.fill(x + 2, yy, w - 4, 1, (80 + (yy - y), 110 + (yy - y) // 2, 130 + (yy - y) // 2))
             for k in range(1, 4):
-                cv.fill(x + k * w // 4, y + 20, 2, h - 22, "#2b2f36")
+                cv.fill(x + k * w // 4, y + 20, 2, h - 22, "#50555e")
         return p
     return kit.atlas.region("shop_" + text, 96, 48, paint())
 
 
 def _door(cv, x, y, w, h):
     cv.fill(x, y, w, h, "#ffffff")
-    cv.fill(x + 4, y + 8, w - 8, h - 8, "#5a3a26")
+    cv.fill(x + 4, y + 8, w - 8, h - 8, "#8a6040")
     cv.fill(x + 8, y + 14, w - 16, 18, "#3f5566")
     cv.fill(x + w - 10, y + 38, 3, 3, "#d4b24a")
 

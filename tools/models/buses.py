@@ -96,9 +96,9 @@ def make_kit():
     fabric_uv = a.region("fabric", 16, 16, fabric)
 
     def grille(cv, x, y, w, h):
-        cv.fill(x, y, w, h, "#2a2d33")
+        cv.fill(x, y, w, h, "#5a5f68")
         for yy in range(y + 2, y + h - 1, 4):
-            cv.fill(x + 2, yy, w - 4, 2, "#101215")
+            cv.fill(x + 2, yy, w - 4, 2, "#474b53")
     grille_uv = a.region("grille", 32, 16, grille)
 
     for s in SPECS:
@@ -136,7 +136,7 @@ def build_bus(kit, s, dash_uv, fabric_uv, grille_uv):
                       driverEye=[round(-W / 2 + 0.65, 3), round(s.floor + 1.25, 3), round(L / 2 - s.bonnet - 1.3, 3)])
     body = Mesh()
     paint, second, skirt, roof = c(s.paint), c(s.second), c(s.skirt_colour), c(s.roof)
-    dark = c("#23262b")
+    dark = c("#353940")
 
     # Where the sides are open: wheel arches (both sides) and doors (right side).
     arch = s.radius + 0.08
@@ -230,7 +230,7 @@ def build_bus(kit, s, dash_uv, fabric_uv, grille_uv):
                  rear_win[1] - rear_win[0], t, "Gloss", paint)
         body.box(side * (hw - 0.16), 0.95, zr - 0.01, 0.22, 0.5, 0.03, "Matte", c("#5a1712"))
     body.box(0, 0.95, zr - 0.02, W * 0.5, 0.45, 0.03, "Matte", grille_uv, faces={"-z": grille_uv})
-    body.box(0, s.skirt + 0.1, zr - 0.05, W + 0.04, 0.2, 0.1, "Matte", c("#1d1f22"))
+    body.box(0, s.skirt + 0.1, zr - 0.05, W + 0.04, 0.2, 0.1, "Matte", c("#3a3d43"))
     if s.decks == 2:
         body.box(0, 2.45, zr - 0.02, W, 0.25, 0.03, "Gloss", second)
 
@@ -249,7 +249,7 @@ def build_bus(kit, s, dash_uv, fabric_uv, grille_uv):
              "Gloss", paint)
     fz = zf  # the lamps and grille sit on the very front
     body.box(0, s.skirt + 0.28, fz + 0.01, W * 0.55, 0.3, 0.03, "Matte", grille_uv, faces={"+z": grille_uv})
-    body.box(0, s.skirt + 0.08, fz + 0.04, W + 0.04, 0.18, 0.1, "Matte", c("#1d1f22"))
+    body.box(0, s.skirt + 0.08, fz + 0.04, W + 0.04, 0.18, 0.1, "Matte", c("#3a3d43"))
     for side in (-1, 1):
         body.box(side * (hw - 0.3), s.skirt + 0.45, fz + 0.005, 0.42, 0.22, 0.03, "Matte", c("#4b5058"))
     body.box(0, (screen_lo + screen_hi) / 2, zs - t / 4, W - 0.12, screen_hi - screen_lo, t / 2, "Glass", c("#000000"))
