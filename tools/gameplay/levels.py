@@ -89,8 +89,9 @@ def level_file(i):
         if i == 3:
             model += "_night"
         depth = kit.info(model)["depth"]
-        houses.append(obj("House%d" % k, comp("Renderer", model=model),
-                          position=[side * (22 + depth / 2), 0, -100 + k * 22], rotation=[0, -90 * side, 0]))
+        houses.append(surface(obj("House%d" % k, comp("Renderer", model=model),
+                                  position=[side * (22 + depth / 2), 0, -100 + k * 22],
+                                  rotation=[0, -90 * side, 0])))
     for k in range(6):
         side = 1 if k % 2 == 0 else -1
         houses.append(obj("Tree%d" % k, comp("Renderer", model="tree_" + TREES[(k + 2 * i) % len(TREES)]),

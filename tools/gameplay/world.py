@@ -1,7 +1,10 @@
 """World content of the gameplay scene (hooks: see extras.py): the sun, the three weathers'
 objects and looks, the lightning, the minimap, and the typed intro captions."""
+import math
 import os
 import wave
+
+from models import scene as kit
 
 from .common import obj, comp, mesh, rect, image, text, GC, ROOT
 
@@ -46,6 +49,23 @@ def snow_changer(snow):
     return comp("MaterialChanger", snowMat="/Materials/" + snow)
 
 
+def model_roof(model):
+    """Where a model house's roof slabs go, from the kit's manifest: (name, position, rotation,
+    scale) each; a flat roof gets one inside its parapet, a pitched one one on each slope."""
+    m = kit.info(model)
+    w, d, h = m["width"], m["depth"], m["height"]
+    if m.get("roof") == "pitched":
+        rise = m["ridge"] - h
+        half = d / 2 + 0.3
+        slope = math.degrees(math.atan2(rise, half))
+        length = math.hypot(rise, half)
+        y = round(h + rise / 2 + 0.06, 3)
+        return [("Roof", [0, y, round(half / 2, 3)], [round(-slope, 2), 0, 0], [w + 0.3, 0.08, round(length, 3)]),
+                ("RoofBack", [0, y, round(-half / 2, 3)], [round(slope, 2), 0, 0],
+                 [w + 0.3, 0.08, round(length, 3)])]
+    return [("Roof", [0, round(h + 0.14, 3), 0], None, [round(w - 0.45, 3), 0.08, round(d - 0.45, 3)])]
+
+
 def dress(kind, key, node):
     if kind == "surface":
         i, name = key
@@ -58,6 +78,13 @@ def dress(kind, key, node):
             renderer["materials"] = ["/Materials/Road%d" % i]
             node["components"].append(snow_changer("SnowRoad"))
             SNOWABLE.append(level_root(i) + "/" + name)
+        elif name.startswith("House") and "model" in renderer:
+            # A model house: snow lies on its roof (both slopes of a pitched one) in snow.
+            for roof_name, pos, rot, scale in model_roof(renderer["model"]):
+                node.setdefault("children", []).append(
+                    obj(roof_name, comp("Renderer", shape="box", materials=["/Materials/RoofTile"]),
+                        snow_changer("SnowRoof"), position=pos, rotation=rot, scale=scale))
+                SNOWABLE.append(level_root(i) + "/Houses/" + name + "/" + roof_name)
         elif name.startswith("House"):
             # A roof slab on top of the house's box (in its scaled frame), snowed on in snow.
             roof = obj("Roof", comp("Renderer", shape="box", materials=["/Materials/RoofTile"]),

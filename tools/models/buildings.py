@@ -3,7 +3,7 @@ each building in a day version and a night version in which most windows glow (l
 in front of the facade, in the kit's WindowLit material).
 
 A building stands on y = 0 with its front (the street side) towards +z, centred on x. Nodes:
-Walls (all facades), Roof, and Shop (a shop front, where there is one). Scenes that build
+Walls (all facades), RoofTop, Shop (a shop front, where there is one) and, at night, LitWindows. Scenes that build
 streets can also call building() with their own sizes and colours: the atlas regions are
 shared."""
 from .geom import Mesh
@@ -100,8 +100,9 @@ def building(kit, name, bays, depth, storeys, colour, style, roof, sign, night=F
              required_extra=()):
     c = kit.c
     W, D, H = bays * BAY, depth * BAY, storeys * FLOOR
-    m = kit.model(name, required=["Walls", "Roof"] + (["Shop"] if sign else []) + list(required_extra),
-                  kind="building", width=W, depth=D, height=H, storeys=storeys, night=night)
+    m = kit.model(name, required=["Walls", "RoofTop"] + (["Shop"] if sign else []) + list(required_extra),
+                  kind="building", width=W, depth=D, height=H, storeys=storeys, night=night, roof=roof,
+                  ridge=round(H + D * 0.42, 3) if roof == "pitched" else H)
     # The wall colour tints the white of the window tiles: give each wall colour its material.
     tint = tuple(int(colour[i:i + 2], 16) / 255 for i in (1, 3, 5)) + (1,)
     matname = "Facade_" + colour.lstrip("#")
@@ -158,7 +159,7 @@ def building(kit, name, bays, depth, storeys, colour, style, roof, sign, night=F
                              (-W / 2 + 0.1, 0, 0.2, D)):
             r.box(x, H + 0.35, z, sx, 0.7, sz, "Matte", c(colour))
         r.box(-W * 0.2, H + 0.6, -D * 0.15, 1.6, 1.0, 1.4, "Metal", c("#9aa0a8"))
-    m.node("Roof", mesh=r)
+    m.node("RoofTop", mesh=r)
     m.node("Walls", mesh=walls)
     if night:
         m.node("LitWindows", mesh=lit)
