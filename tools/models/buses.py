@@ -35,7 +35,7 @@ class Spec:
 
 SPECS = [
     Spec("bus_city", doors=[("DoorFront", 4.75, 1.2, "fold"), ("DoorMiddle", 0.1, 1.3, "fold")],
-         paint="#e8b417", second="#1f6fb2", sign="12 CENTRAL"),
+         paint="#e8b417", second="#1f6fb2", roof="#e8b417", sign="12 CENTRAL"),
     Spec("bus_double", decks=2, height=4.3, doors=[("DoorFront", 4.75, 1.2, "fold"),
                                                    ("DoorMiddle", -0.2, 1.2, "fold")],
          paint="#c8262c", second="#f1e6c8", skirt_colour="#1d1d1f", roof="#c8262c",
@@ -211,7 +211,7 @@ def build_bus(kit, s, dash_uv, fabric_uv, grille_uv):
     # The roof, with an air-conditioning pod on the single-deckers.
     body.box(0, H - 0.04, (zr + z_front_body) / 2, W, 0.08, z_front_body - zr, "Gloss", roof)
     if s.decks == 1 and s.name != "bus_mini":
-        body.box(0, H + 0.12, -0.5, W * 0.6, 0.24, 2.4, "Matte", c("#d9dcdf"))
+        body.box(0, H + 0.12, L * 0.15, W * 0.6, 0.24, 2.4, "Matte", c("#d9dcdf"))
     # Inside: floor (and the upper deck's), ceiling, the rear wall.
     inner = Mesh()
     inner.box(0, s.floor - 0.03, (zr + z_front_body) / 2, W - 2 * t, 0.06, z_front_body - zr, "Matte", c("#3c4047"))
@@ -295,6 +295,10 @@ def build_bus(kit, s, dash_uv, fabric_uv, grille_uv):
     ds = Mesh()
     seat(ds, kit, 0, 0, c("#1d2024"), big=True)
     bn.add("DriverSeat", position=(-hw + 0.65, s.floor, cab_z - 1.05), mesh=ds)
+    # Behind the top of the windscreen: the destination sign's box and the cab's grey lining up
+    # to the roof, which frame the driver's view.
+    inner.box(0, (screen_hi - 0.25 + H - 0.1) / 2, zs - 0.14, W - 2 * t, H - 0.1 - screen_hi + 0.25, 0.16,
+              "Matte", c("#565b63"))
     # A screen behind the driver.
     inner.box(-hw + 0.65, s.floor + 0.6, cab_z - 1.45, 0.9, 1.2, 0.04, "Matte", c("#aab2bb"))
     bn.add("Interior", mesh=inner)
