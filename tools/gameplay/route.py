@@ -9,6 +9,8 @@ left of the path).
 """
 import math
 
+from models import scene as kit
+
 from .common import obj, comp, mesh, rect, image, text, button, GC
 from . import levels  # the level builders call this module's hooks: read it at call time
 
@@ -133,22 +135,20 @@ COATS = ["#c0392b", "#2e86c1", "#27ae60", "#8e44ad", "#d35400", "#16a085", "#7f8
          "#e84393", "#34495e", "#a0522d", "#5d6d7e"]
 
 
+# The passenger models, one per coat colour in turn.
+PEOPLE = ["passenger_man", "passenger_woman", "passenger_heavy", "passenger_tall", "passenger_elder",
+          "passenger_teen", "passenger_worker", "passenger_student"]
+
+
 def passenger(name, position, coat, walks, path, relative=False, speed=1.4, rotation=None):
-    """A standing figure with a walk cycle behind each of `walks`; its path mover starts off."""
-    return obj(name,
-               comp("PathMover", points=[r(v) for p in path for v in p], speed=speed,
-                    relativeToParent=relative, hideAtEnd=True, enabled=False),
-               comp("Animator", defaultState="Idle",
-                    transitions=["Idle -> Walk: %s" % w for w in walks], loops=["Walk"]),
-               comp("AnimTrack", clip="Walk", target="Body", property="position",
-                    keys=[0, 0, 0.85, 0, 0.25, 0, 0.93, 0, 0.5, 0, 0.85, 0]),
-               comp("AnimTrack", clip="Walk", target="Body", property="rotation",
-                    keys=[0, 0, 0, -4, 0.25, 0, 0, 4, 0.5, 0, 0, -4]),
-               position=[r(v) for v in position], rotation=rotation,
-               children=[obj("Body", mesh("capsule", coat), position=[0, 0.85, 0],
-                             scale=[0.5, 0.85, 0.4]),
-                         obj("Head", mesh("sphere", "#e0b48c"), position=[0, 1.82, 0],
-                             scale=[0.28, 0.28, 0.28])])
+    """A standing person with a walk cycle behind each of `walks`; its path mover starts off."""
+    p = kit.person(name, PEOPLE[COATS.index(coat) % len(PEOPLE)], [r(v) for v in position],
+                   transitions=["Idle -> Walk: %s" % w for w in walks], walk_speed=round(speed / 1.4, 3),
+                   extra_components=[comp("PathMover", points=[r(v) for p in path for v in p], speed=speed,
+                                          relativeToParent=relative, hideAtEnd=True, enabled=False)])
+    if rotation:
+        p["rotation"] = rotation
+    return p
 
 
 # --- pieces of a level ------------------------------------------------------------------------
@@ -293,13 +293,10 @@ def birds(path, s):
         up = [x + fx * 6, 11 + k, z + fz * 6]
         ax, az = local_point(yaw, 30 + k * 4, 30 + k * 8)
         away = [x + ax, 24 + k * 2, z + az]
-        out.append(obj("Parrot%d" % k,
-                       comp("PathMover", points=[r(v) for p in (start, up, away) for v in p], speed=7,
-                            enabled=False),
-                       position=[r(v) for v in start], children=[
-                           obj("Body", mesh("sphere", ["#1fbf4f", "#e53935", "#1e88e5"][k % 3]),
-                               scale=[0.35, 0.3, 0.5]),
-                           obj("Wings", mesh("box", "#17a34a"), scale=[1.1, 0.05, 0.3])]))
+        out.append(kit.bird("Parrot%d" % k, ["bird_parrot_green", "bird_parrot_red", "bird_parrot_blue"][k % 3],
+                            [r(v) for v in start], yaw=round(yaw, 3),
+                            extra_components=[comp("PathMover", points=[r(v) for p in (start, up, away) for v in p],
+                                                   speed=7, enabled=False)]))
     return out
 
 
@@ -372,8 +369,9 @@ def cabin():
     seated = []
     for k in range(8):
         side = 1 if k % 2 == 0 else -1
-        seated.append(obj("Seated%d" % k, mesh("sphere", "#e0b48c"),
-                          position=[side * 1.27, 2.35, -3.5 + (k // 2) * 2.0], scale=[0.3, 0.34, 0.3]))
+        # On aisle seats of the rows every bus has, at the low-floor buses' floor.
+        seated.append(kit.person("Seated%d" % k, PEOPLE[(k + 3) % len(PEOPLE)],
+                                 [side * 0.5, 0.03, [-3.33, -1.69, 1.59, 3.23][k // 2]], state="Sit"))
     leaving = []
     for k in range(10):
         inside = [DOOR_X - 0.6, -0.42, DOOR_Z]

@@ -28,6 +28,9 @@ BIRDS = [
     ("bird_gull", "#f2f2ef", "#a9b0b8", "#f7f7f5", "#e8b51e", 1.35),
     ("bird_crow", "#1f2024", "#15161a", "#1a1b1e", "#111111", 1.1),
     ("bird_sparrow", "#8a6a48", "#5e4a34", "#6f5238", "#3a3026", 0.7),
+    ("bird_parrot_green", "#1fbf4f", "#17a34a", "#2fd35f", "#e8b51e", 1.1),
+    ("bird_parrot_red", "#e53935", "#1e88e5", "#f2c230", "#2a2a2a", 1.15),
+    ("bird_parrot_blue", "#1e88e5", "#f2c230", "#1565c0", "#2a2a2a", 1.1),
 ]
 
 PERSON_NODES = ["Hips", "Torso", "Head", "UpperLegL", "LowerLegL", "UpperLegR", "LowerLegR",
