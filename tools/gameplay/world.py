@@ -159,12 +159,29 @@ def level_objects(i):
         obj("Drift%d" % k, comp("Renderer", shape="box", materials=["/Materials/SnowGround"]),
             position=[side * 5.3, 0.08, -110 + k * 24], scale=[1.4, 0.16, 20])
         for k in range(10) for side in (-1, 1)][:20], active=False)
-    # Where the drive ends: the stop the map points the driver to.
-    x, z = _levels().DRIVE_PATHS[i][-1]
-    stop = obj("MapStop", position=[x, MAP_HEIGHT - 2, z], children=[
-        obj("Marker", mesh("box", "#ff4f6d"), scale=[7, 0.4, 7]),
-        obj("Ring", mesh("box", "#ffffff"), position=[0, -0.1, 0], scale=[9, 0.3, 9])])
-    return [wet, drifts, stop]
+    return [wet, drifts, map_stops(i)]
+
+
+def map_stops(i):
+    """The next stop on the map: a marker over each stop of the route (and over the finish),
+    shown while its stop is still ahead and the stop before it has been reached (the route hides
+    a stop's volume when the bus gets there)."""
+    from . import route  # late, as for the levels
+    path = route.path_of(i)
+    root = level_root(i)
+    events = root + "/RouteEvents"
+    stops = [(("Stop_" + tag), s) for tag, s in route.events(i) if tag in ("Pick", "Pick2", "Drop")]
+    stops.append(("Finish", route.event_s(i, "complete")[0]))
+    markers, follow = [], []
+    for k, (volume, s) in enumerate(stops):
+        x, _, z = path.pos(s)
+        name = "Next%d" % k
+        markers.append(obj(name, position=[x, MAP_HEIGHT - 2, z], children=[
+            obj("Marker", mesh("box", "#ff4f6d"), scale=[7, 0.4, 7]),
+            obj("Ring", mesh("box", "#ffffff"), position=[0, -0.1, 0], scale=[9, 0.3, 9])], active=False))
+        before = {"unlessShown": events + "/" + stops[k - 1][0]} if k else {}
+        follow.append(comp("ShowWith", source=events + "/" + volume, target=root + "/MapStops/" + name, **before))
+    return obj("MapStops", *follow, children=markers)
 
 
 # --- scene objects ---------------------------------------------------------------------------

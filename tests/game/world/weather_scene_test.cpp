@@ -125,7 +125,13 @@ TEST_F(Scene, TheMapFollowsTheDrivenBusAndShowsOnlyItsIcon) {
     }
     EXPECT_TRUE(shown("/Players/Bus1/MapIcon"));
     EXPECT_FALSE(engine->find("/Players/Bus0/MapIcon")->activeSelf());
-    EXPECT_TRUE(shown("/Levels/Level1/MapStop"));
+    // The map marks the next stop only: the first until the bus reaches it, then the second.
+    EXPECT_TRUE(shown("/Levels/Level1/MapStops/Next0"));
+    EXPECT_FALSE(shown("/Levels/Level1/MapStops/Next1"));
+    engine->find("/Levels/Level1/RouteEvents/Stop_Pick")->setActive(false);
+    seconds(0.1);
+    EXPECT_FALSE(shown("/Levels/Level1/MapStops/Next0"));
+    EXPECT_TRUE(shown("/Levels/Level1/MapStops/Next1"));
     // Tab hides the map and shows it again.
     Input& in = Input::of(*engine);
     for (bool expected : {false, true}) {
