@@ -34,9 +34,9 @@ RenderQuality RenderQuality::forLevel(int level, float defaultScale) {
         bool fixedCasters;
     };
     static constexpr Row kRows[] = {
-        {160, 0.25f, false, 0, 0, false},     {220, 0.4f, false, 0, 0, false},
-        {280, 0.55f, false, 1024, 35, false}, {340, 0.7f, false, 1024, 45, false},
-        {450, 0.85f, true, 1536, 50, true},   {600, 1.0f, true, 2048, 60, true},
+        {160, 0.25f, false, 0, 0, false},    {220, 0.4f, false, 0, 0, false},
+        {240, 0.55f, false, 768, 30, false}, {280, 0.7f, false, 1024, 35, false},
+        {450, 0.85f, true, 1536, 50, true},  {600, 1.0f, true, 2048, 60, true},
     };
     float scale = level < 0 ? defaultScale : 1.0f;
     int i = std::clamp(level < 0 ? kDefaultLevel : level, 0, int(std::size(kRows)) - 1);

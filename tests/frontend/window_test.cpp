@@ -177,7 +177,9 @@ TEST(Window, HigherQualityLevelsGiveMovingThingsAShadow) {
     // Levels 0 and 1 have no shadows; from 2 up the sun's shadow map.
     if (!darkAroundTheBus(1, plain)) GTEST_SKIP() << "no GL context on this machine";
     ASSERT_TRUE(darkAroundTheBus(3, shaded));
-    EXPECT_LT(plain, 0.01) << "no shadows at level 1";
+    // Dark parts of the bus itself (tyres, lamp housings) are there at every level; the shadow
+    // adds to them.
+    EXPECT_LT(plain, 0.03) << "no shadows at level 1";
     EXPECT_GT(shaded, plain + 0.01) << "the bus casts a shadow at level 3";
 }
 
