@@ -185,7 +185,10 @@ bool ScriptRunner::loadText(const std::string& text, const std::string& name, st
         if (args.empty()) continue;
         auto it = commands_.find(args[0]);
         if (it == commands_.end()) {
-            error = name + ":" + std::to_string(number) + ": unknown command '" + args[0] + "'";
+            std::string all;
+            for (auto& [k, e] : commands_) all += (all.empty() ? "" : ", ") + k;
+            error = name + ":" + std::to_string(number) + ": unknown command '" + args[0] +
+                    "'; the commands are " + all + " (app/script_runner.h says what each does)";
             return false;
         }
         int n = int(args.size()) - 1;

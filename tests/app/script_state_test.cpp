@@ -331,12 +331,14 @@ TEST_F(ScriptStateTest, SetAndCheckFormsAreCheckedBeforeAnythingRuns) {
          "s.wfs:2: 'expect logcount' takes 2 arguments, got 1"},
         {"call Gauge.say\nexpect sound /Bus", "'expect sound' takes 2 to 3 arguments, got 1"},
         {"call Gauge.say\nplace /Bus", "'place' takes 3 arguments, got 1"},
+        {"call Gauge.say\nplaec /Bus at /Stop", "unknown command 'plaec'; the commands are "},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.script);
         EXPECT_EQ(run(c.script), 2);
         EXPECT_NE(failure.find(c.expected), std::string::npos) << failure;
     }
+    EXPECT_NE(failure.find(", place, "), std::string::npos) << "the list names every command";
 }
 
 }  // namespace

@@ -205,10 +205,12 @@ TEST(Models, EveryModelIsSoundAndHasItsNamedNodes) {
 TEST(Models, EveryModelFileIsInTheManifest) {
     json m = manifest();
     ASSERT_FALSE(m.is_discarded());
-    for (const auto& e : fs::directory_iterator(kModels))
-        if (e.path().extension() == ".glb")
+    for (const auto& e : fs::directory_iterator(kModels)) {
+        if (e.path().extension() == ".glb") {
             EXPECT_TRUE(m["models"].contains(e.path().stem().string()))
                 << e.path().filename() << " is not in the manifest";
+        }
+    }
 }
 
 // What the kits promise to the scenes: every bus the same node names, the passengers their

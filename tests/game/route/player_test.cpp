@@ -108,12 +108,6 @@ struct Stop {
     double arrowsAt;
 };
 
-std::vector<int> range(int a, int n) {
-    std::vector<int> v;
-    for (int i = 0; i < n; ++i) v.push_back(a + i);
-    return v;
-}
-
 // A main stop: doors at 4 s, [10] at 6 s, the level's ten after the first wait, [11] last.
 Stop mainStop(int first, double firstWait, std::vector<double> waits, double control,
               std::vector<int> arrows) {

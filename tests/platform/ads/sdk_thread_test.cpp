@@ -79,7 +79,9 @@ TEST(AdsSdkThreads, TenThousandLoadsCompleteOnceEachOnTheMainThread) {
                  [&, i](std::shared_ptr<FullScreenAd> ad, std::optional<AdError> e) {
                      ++done[size_t(i)];
                      filled += ad != nullptr;
-                     if (ad == nullptr) EXPECT_TRUE(e.has_value());
+                     if (ad == nullptr) {
+                         EXPECT_TRUE(e.has_value());
+                     }
                      if (std::this_thread::get_id() != mainId) ++offMain;
                  });
         if (i % 1000 == 999) engine.frame();

@@ -61,7 +61,9 @@ TEST(SceneRanges, NumbersOutsideAFieldsSenseAreRefused) {
             EXPECT_EQ(e.file(), "scenes/t.json");
             std::string pointer =
                 *c.pointer ? std::string("/objects/0/components/0") + c.pointer : "";
-            if (*c.pointer) EXPECT_EQ(e.pointer(), pointer) << e.what();
+            if (*c.pointer) {
+                EXPECT_EQ(e.pointer(), pointer) << e.what();
+            }
             EXPECT_NE(e.reason().find(c.reason), std::string::npos) << e.what();
         }
     }
