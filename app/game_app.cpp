@@ -4,6 +4,7 @@
 #include "app/content_dir.h"
 
 #include <chrono>
+#include <csignal>
 
 #include "game/level/process_state.h"
 #include "game/menu/game_settings.h"
@@ -90,7 +91,26 @@ bool GameApp::init(std::string& error) {
     return true;
 }
 
+namespace {
+volatile std::sig_atomic_t gTerminated = 0;
+extern "C" void onTermination(int) { gTerminated = 1; }
+}  // namespace
+
+void GameApp::stopOnTermination() {
+    struct sigaction sa {};
+    sa.sa_handler = onTermination;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGINT, &sa, nullptr);
+}
+
+bool GameApp::terminationRequested() { return gTerminated != 0; }
+
 void GameApp::frame() {
+    if (gTerminated && !engine_->device().quitRequested()) {
+        Log::info("asked to stop (SIGTERM or SIGINT): quitting", "app");
+        engine_->device().requestQuit();
+    }
     auto t0 = std::chrono::steady_clock::now();
     engine_->frame();
     double ms =

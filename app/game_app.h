@@ -27,6 +27,12 @@ public:
     const Options& options() const { return options_; }
 
     void frame();  // one frame of 1/60 s, timed in wall time
+
+    // SIGTERM and SIGINT end a run as a quit would: at the end of the frame, with the store
+    // closed and the folder's lock let go. Installed by main for headless runs (in a window, SDL
+    // turns them into the window's own quit).
+    static void stopOnTermination();
+    static bool terminationRequested();
     // Frames until quit (or --frames); returns the process exit code.
     int runHeadless();
 

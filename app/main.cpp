@@ -190,6 +190,7 @@ int main(int argc, char** argv) {
     if (options->quality >= 0) app.engine().device().setQualityLevel(options->quality);
 
     if (!options->headless) return runWindow(app, *options);
+    GameApp::stopOnTermination();
 
     if (!options->script.empty()) {
         ScriptRunner runner(app.engine(), [&app] { app.frame(); });

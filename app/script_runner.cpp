@@ -17,7 +17,9 @@
 #include "platform/input/key_bindings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
+#include "platform/input/gamepad.h"
 #include "platform/ui/hit_test.h"
+#include "platform/ui/ui_focus.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle.h"
@@ -25,6 +27,16 @@
 namespace wf {
 
 namespace {
+
+// The pad a scenario holds: its buttons as the lines left them, fed as the window feeds a pad.
+struct ScriptPad : EngineModule {
+    GamepadState state;
+    GamepadFeed feed;
+    static ScriptPad& of(Engine& e) {
+        if (auto* p = e.module<ScriptPad>()) return *p;
+        return e.addModule(std::make_unique<ScriptPad>());
+    }
+};
 
 bool toDouble(const std::string& s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
@@ -516,6 +528,15 @@ void ScriptRunner::addBuiltins() {
                           return "";
                       });
     }
+    addSubcommand("expect", "focused", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        SceneObject* f = UiFocus::of(r.engine()).focused();
+        if (l.args[2] == "none") return f ? "the focus is on " + f->path() : "";
+        std::string err;
+        SceneObject* o = r.resolve(l.args[2], err);
+        if (!o) return err;
+        if (f != o) return "the focus is on " + (f ? f->path() : std::string("nothing"));
+        return "";
+    });
     addSubcommand("expect", "pref", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         PrefStore& s = r.engine().prefs();
         const std::string& key = l.args[2];
@@ -764,9 +785,32 @@ void ScriptRunner::addBuiltins() {
             return "no key or action '" + name + "'; actions: left, right, " + all +
                    "; keys as the keyboard names them: W, Up, Space, Escape, F5, ...";
         }
+        // As in the window: the UI's keys work the focus while there is something to press.
+        if (down && UiFocus::of(r.engine()).keyDown(name, false)) return "";
         std::string action = KeyBindings::of(r.engine()).actionFor(name);
         if (!action.empty()) Input::of(r.engine()).setKey(action, down);
         if (KeyBindings::isRawKey(name)) Input::of(r.engine()).setButton(name, down);
+        return "";
+    });
+    // A game pad's button, through the same focus and pad mapping as a real pad in the window.
+    addCommand("pad", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        static const std::pair<const char*, bool GamepadState::*> kButtons[] = {
+            {"a", &GamepadState::a},           {"b", &GamepadState::b},
+            {"x", &GamepadState::x},           {"y", &GamepadState::y},
+            {"start", &GamepadState::start},   {"back", &GamepadState::back},
+            {"up", &GamepadState::dpadUp},     {"down", &GamepadState::dpadDown},
+            {"left", &GamepadState::dpadLeft}, {"right", &GamepadState::dpadRight},
+            {"lb", &GamepadState::leftShoulder}, {"rb", &GamepadState::rightShoulder}};
+        if (l.args[2] != "down" && l.args[2] != "up") return "wants down or up";
+        bool GamepadState::*button = nullptr;
+        for (auto& [name, b] : kButtons)
+            if (l.args[1] == name) button = b;
+        if (!button) return "no pad button '" + l.args[1] + "'; buttons: a b x y start back up down left right lb rb";
+        ScriptPad& pad = ScriptPad::of(r.engine());
+        pad.state.*button = l.args[2] == "down";
+        GamepadState fed = pad.state;
+        UiFocus::of(r.engine()).padFrame(fed);
+        pad.feed.apply(Input::of(r.engine()), {fed});
         return "";
     });
     addCommand("axis", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {

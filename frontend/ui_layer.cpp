@@ -18,6 +18,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
 #include "platform/ui/hit_test.h"
+#include "platform/ui/ui_focus.h"
 #include "platform/ui/ui.h"
 
 namespace wf {
@@ -279,6 +280,18 @@ void UiLayer::draw(Engine& engine, int width, int height) {
         }
     });
 
+    // The keyboard's and the pad's focus: a ring a player can find on any panel colour (a
+    // light line inside a dark one).
+    if (UiFocus& focus = UiFocus::of(engine); focus.ringShown()) {
+        UiRect fr;
+        if (SceneObject* f = focus.focused(); f && uiRectOf(*f, fr)) {
+            ImVec2 a(fr.x * sx_ - 4, fr.y * sy_ - 4), b((fr.x + fr.w) * sx_ + 4, (fr.y + fr.h) * sy_ + 4);
+            dl->AddRect(ImVec2(a.x - 2, a.y - 2), ImVec2(b.x + 2, b.y + 2), IM_COL32(10, 10, 14, 255),
+                        8 * sy_, 0, 3.0f);
+            dl->AddRect(a, b, IM_COL32(255, 212, 59, 255), 6 * sy_, 0, 3.0f);
+        }
+    }
+
     // Captions of what is being said, unless the scene already shows the same words.
     if (engine.prefs().getInt(kSubtitlesKey, 1) != 0) {
         std::vector<const std::string*> lines;
@@ -345,7 +358,17 @@ void UiLayer::slideTo(float x) {
     s->slide(s->minValue + t * (s->maxValue - s->minValue));
 }
 
+void UiLayer::beginEdit(SceneObject& o) {
+    auto* f = o.get<InputField>();
+    if (!f || editField_ == f) return;
+    if (editField_) commitEdit();
+    editObj_ = o.weak_from_this();
+    editField_ = f;
+    editText_ = f->text;
+}
+
 void UiLayer::pointerDown(Engine& engine, float x, float y) {
+    UiFocus::of(engine).pointerUsed();
     SceneObject* o = hit(engine, x, y);
     Selectable* s = o ? o->get<Selectable>() : nullptr;
     if (editField_ && (!s || s != editField_)) commitEdit();

@@ -39,6 +39,7 @@ public:
     void textInput(const char* utf8);
     void backspace();
     void commitEdit();        // Enter, or focus elsewhere: the field's text is typed in
+    void beginEdit(SceneObject& field);  // the keyboard's focus opened it for typing
     bool editing() const;     // keys go to an input field rather than the game
 
     // Deletes the sprites' GL textures; call while the context is current.

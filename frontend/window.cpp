@@ -18,6 +18,8 @@
 #include "frontend/ad_overlay.h"
 #include "frontend/gl.h"
 #include "frontend/gl_renderer.h"
+#include "frontend/font_lookup.h"
+#include "frontend/key_position.h"
 #include "frontend/mixer_audio.h"
 #include "frontend/ui_layer.h"
 #include "platform/ads/ads_layer.h"
@@ -33,6 +35,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/render/quality_governor.h"
 #include "platform/store/pref_store.h"
+#include "platform/ui/ui_focus.h"
 
 namespace wf {
 
@@ -40,6 +43,7 @@ namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 5;
 constexpr const char* kQualityCapKey = "QualityCap";  // past this a slow machine runs slow rather than stalling
+constexpr const char* kFontFamily = "DejaVu Sans:style=Book";
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 void treeNode(SceneObject& o) {
     ImGuiTreeNodeFlags flags = o.childCount() == 0 ? ImGuiTreeNodeFlags_Leaf : 0;
@@ -300,8 +304,15 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     io.IniFilename = nullptr;  // the layout of debug windows is not worth a file in the cwd
     ImFontConfig cfg;
     cfg.OversampleH = 2;
-    if (!std::filesystem::exists(kFontFile) || !io.Fonts->AddFontFromFileTTF(kFontFile, 32, &cfg))
+    // The desktop's match for the game's family, then the file the package puts there.
+    std::string font = findFontFile(kFontFamily);
+    if (font.empty() && std::filesystem::exists(kFontFile)) font = kFontFile;
+    if (font.empty() || !io.Fonts->AddFontFromFileTTF(font.c_str(), 32, &cfg)) {
+        Log::warn(std::string("no font file for '") + kFontFamily + "' (fontconfig, " + kFontFile +
+                      "): the built-in bitmap font is used",
+                  "window");
         io.Fonts->AddFontDefault();
+    }
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForOpenGL(impl->window, impl->gl);
     ImGui_ImplOpenGL3_Init("#version 330 core");
@@ -495,7 +506,7 @@ void Window::handleEvents() {
                 break;
             }
             if (down && !m.rebinding.empty()) {
-                KeyBindings::of(engine).bind(engine.prefs(), m.rebinding, SDL_GetKeyName(k));
+                KeyBindings::of(engine).bind(engine.prefs(), m.rebinding, keyPositionName(e.key.keysym));
                 m.rebinding.clear();
                 break;
             }
@@ -505,10 +516,19 @@ void Window::handleEvents() {
                     m.ui->commitEdit();
                 break;
             }
+            // The focus takes the UI's keys while there is something on screen to press.
+            if (down) {
+                UiFocus& focus = UiFocus::of(engine);
+                bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+                if (focus.keyDown(SDL_GetKeyName(k), shift)) {
+                    if (SceneObject* field = focus.editing()) m.ui->beginEdit(*field);
+                    break;
+                }
+            }
             if (e.key.repeat) break;
             if (KeyBindings::isRawKey(SDL_GetKeyName(k))) input.setButton(SDL_GetKeyName(k), down);
             // Held-key actions are read from the keyboard state below; the rest are buttons.
-            std::string action = KeyBindings::of(engine).actionFor(SDL_GetKeyName(k));
+            std::string action = KeyBindings::of(engine).actionFor(keyPositionName(e.key.keysym));
             if (!action.empty() && !Input::isAxisKey(action)) input.setButton(action, down);
             break;
         }
@@ -535,7 +555,7 @@ void Window::handleEvents() {
         m.axisScancodes.clear();
         for (const char* action : {"throttle", "brake", "steerLeft", "steerRight"})
             for (const std::string& name : bindings.keys(action)) {
-                SDL_Scancode sc = SDL_GetScancodeFromKey(SDL_GetKeyFromName(name.c_str()));
+                SDL_Scancode sc = scancodeOfKeyName(name);
                 if (sc != SDL_SCANCODE_UNKNOWN) m.axisScancodes[action].push_back(sc);
             }
         m.bindingsVersion = bindings.version();
@@ -580,6 +600,9 @@ void Window::handleEvents() {
         p.dpadDown = bt(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
         p.dpadLeft = bt(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
         p.dpadRight = bt(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+        // The d-pad, A, B and Start work the UI while it offers something to press.
+        UiFocus::of(engine).padFrame(p);
+        if (SceneObject* field = UiFocus::of(engine).editing()) m.ui->beginEdit(*field);
         pads.push_back(p);
     }
     m.padFeed.apply(input, pads);

@@ -24,11 +24,17 @@ const std::vector<DashboardKeys::Binding>& DashboardKeys::bindings() {
 void DashboardKeys::update() {
     gamePlay* gp = game.get();
     if (!gp) return;
+    Input& in = Input::of(engine());
+    // The engine key starts the engine at the engine-start panel too, as its button does.
+    if (SceneObject* start = gp->panels.tryGet(gamePlay::kEngineStartPanel);
+        start && start->activeInHierarchy() && in.pressedThisFrame("engine")) {
+        gp->startEngine();
+        return;
+    }
     // Only while driving: the dashboard is part of the driving controls, and a key must not
     // press a button the player cannot see.
     SceneObject* controls = gp->uiButtons.get();
     if (!controls || !controls->activeInHierarchy()) return;
-    Input& in = Input::of(engine());
     for (const Binding& b : bindings())
         if (in.pressedThisFrame(b.action)) (gp->*b.handler)();
     if (in.pressedThisFrame("gear")) {

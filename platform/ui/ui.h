@@ -70,8 +70,12 @@ class Selectable : public Behaviour {
 public:
     static constexpr const char* kTypeName = "Selectable";
     bool interactable = true;
+    // Reached by the keyboard's and the pad's focus (platform/ui/ui_focus.h). Driving controls
+    // that have keys and pad buttons of their own leave it off, so those keys drive.
+    bool focusable = true;
     static void describe(Describe<Selectable>& d) {
         d.field("interactable", &Selectable::interactable);
+        d.field("focusable", &Selectable::focusable);
     }
     bool canReact() const { return interactable && isActiveAndEnabled(); }
 
@@ -89,9 +93,12 @@ class Button : public Selectable {
 public:
     static constexpr const char* kTypeName = "Button";
     std::vector<HandlerBinding> onClick;  // from the scene: "/Path:handler"
+    // Escape and the pad's B press it: the panel's back, close or no.
+    bool cancel = false;
     static void describe(Describe<Button>& d) {
         d.base<Selectable>();
         d.field("onClick", &Button::onClick);
+        d.field("cancel", &Button::cancel);
     }
     // Listeners a component attaches when its scene starts.
     void addListener(std::function<void()> fn) { listeners_.push_back(std::move(fn)); }

@@ -54,14 +54,14 @@ def sprite(name, state=None):
 def icon_button(name, x, y, handler, icon, pair, extra=()):
     first = sprite(icon, "off") if pair else sprite(icon)
     return obj(name, rect(x, y, ICON, ICON), image(WHITE, first),
-               comp("Button", onClick=[GC + ":" + handler]), *extra)
+               comp("Button", onClick=[GC + ":" + handler], focusable=False), *extra)
 
 
 def seat_button(x, y):
     # The seat icon carries a reminder badge that wiggles until the driver sits down (the seat
     # button switches the animation off, and on again).
     return obj("Seat", rect(x, y, ICON, ICON), image(WHITE, sprite("seat", "off")),
-               comp("Button", onClick=[GC + ":seatBtn"]),
+               comp("Button", onClick=[GC + ":seatBtn"], focusable=False),
                comp("Animator", defaultState="Remind", loops=["Remind"]),
                comp("AnimTrack", clip="Remind", target="Reminder", property="rotation",
                     keys=[0, 0, 0, -30, 0.5, 0, 0, 30, 1.0, 0, 0, -30]),
@@ -187,9 +187,11 @@ def panel_children(name):
                         active=False))
     for n, (title, _) in enumerate(TRACKS):
         kids.append(obj("Track%d" % n, rect(16 + 52 * n, 176, 44, 40), image([0.18, 0.36, 0.7, 0.95]),
-                        comp("Button"), children=[obj("Label", rect(0, 0, 44, 40), text(str(n + 1), 22))]))
+                        comp("Button", focusable=False),
+                        children=[obj("Label", rect(0, 0, 44, 40), text(str(n + 1), 22))]))
     for k, (key, icon) in enumerate((("Prev", "prev"), ("Pause", "playpause"), ("Next", "next"))):
-        kids.append(obj(key, rect(176 + 46 * k, 176, 40, 40), image(WHITE, sprite(icon)), comp("Button")))
+        kids.append(obj(key, rect(176 + 46 * k, 176, 40, 40), image(WHITE, sprite(icon)),
+                        comp("Button", focusable=False)))
     return kids
 
 

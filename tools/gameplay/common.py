@@ -71,8 +71,8 @@ def text(t, size=24, color="#ffffff", align="center"):
     return comp("Text", text=t, fontSize=size, color=color, alignment=align)
 
 
-def button(name, x, y, w, h, label, *bindings, color="#2d6cdf"):
-    return obj(name, rect(x, y, w, h), image(color), comp("Button", onClick=list(bindings)),
+def button(name, x, y, w, h, label, *bindings, color="#2d6cdf", **button_fields):
+    return obj(name, rect(x, y, w, h), image(color), comp("Button", onClick=list(bindings), **button_fields),
                children=[obj("Label", rect(0, 0, w, h), text(label, 22))])
 
 

@@ -26,7 +26,8 @@ def canvas():
         panel("EngineStartPanel", "Ready to drive",
               button("StartEngine", 200, 280, 200, 70, "Start engine", GC + ":startEngine")),
         panel("PausePanel", "Paused",
-              button("Resume", 40, 300, 160, 60, "Resume", GC + ":resume", hide_self(P + "PausePanel")),
+              button("Resume", 40, 300, 160, 60, "Resume", GC + ":resume", hide_self(P + "PausePanel"),
+                     cancel=True),
               button("Restart", 220, 300, 160, 60, "Restart", GC + ":restartBtn"),
               button("Home", 400, 300, 160, 60, "Menu", GC + ":home")),
         panel("FailPanel", "Level failed",
@@ -80,14 +81,15 @@ def canvas():
         obj("NoInternetPanel", rect(390, 260, 500, 200), image([0.15, 0.15, 0.18, 0.95]),
             comp("ActiveToggle"),
             children=[obj("Message", rect(0, 30, 500, 80), text("No internet connection", 28)),
-                      button("Close", 170, 120, 160, 56, "OK", hide_self(P + "NoInternetPanel"))],
+                      button("Close", 170, 120, 160, 56, "OK", hide_self(P + "NoInternetPanel"),
+                             cancel=True)],
             active=False),
     ] + extras.collect("canvas_objects"))
 
 
 def held_control(name, x, y, w, h, label, color, *components):
     # Pressed and held with the pointer; no tap action, the VehicleControls read it.
-    return obj(name, rect(x, y, w, h), image(color), comp("Button"), *components,
+    return obj(name, rect(x, y, w, h), image(color), comp("Button", focusable=False), *components,
                children=[obj("Label", rect(0, 0, w, h), text(label, 24))])
 
 
@@ -100,8 +102,8 @@ def driving_controls():
                     right=U + "TouchSteer/Right", wheel=U + "WheelSteer/Wheel",
                     touchGroup=U + "TouchSteer", wheelGroup=U + "WheelSteer", engineKey=False),
                children=[
-                   button("Pause", 1180, 56, 80, 60, "II", GC + ":pauseBtn"),  # below the top-right banner
-                   held_control("Accelerate", 1140, 410, 120, 200, "Drive", [0.2, 0.6, 0.3, 0.85],
+                   button("Pause", 1180, 56, 80, 60, "II", GC + ":pauseBtn", focusable=False),  # below the top-right banner
+                   held_control("Accelerate", 1140, 410, 120, 200, "Drive", [0.13, 0.45, 0.2, 0.85],
                                 *extras.collect("accelerator_components")),
                    held_control("Brake", 1010, 450, 115, 160, "Brake", [0.7, 0.2, 0.2, 0.85]),
                    held_control("Handbrake", 880, 530, 115, 80, "Handbrake", [0.35, 0.35, 0.4, 0.85]),
@@ -111,7 +113,7 @@ def driving_controls():
                    ]),
                    obj("WheelSteer", children=[
                        obj("Wheel", rect(30, 490, 320, 120), image([0.1, 0.1, 0.12, 0.6]),
-                           comp("SteeringWheel", returnSpeed=2.5)),
+                           comp("SteeringWheel", returnSpeed=2.5, focusable=False)),
                    ], active=False),
                ] + extras.collect("ui_button_objects"), active=False)
 

@@ -427,7 +427,7 @@ def scene_objects():
 def hud_objects():
     # The pause control belongs to the driving controls, which a stop hides; while the stop view
     # is on, this one stands in its place so a player can still pause, restart or go home.
-    stop_pause = button("StopPause", 1180, 20, 80, 60, "II", GC + ":pauseBtn")
+    stop_pause = button("StopPause", 1180, 20, 80, 60, "II", GC + ":pauseBtn", focusable=False)
     stop_pause["active"] = False
     # Left, below where the mirror views open.
     return [stop_pause, obj("RouteHud", rect(20, 170, 260, 90),
@@ -478,4 +478,5 @@ def controller_fields():
 def canvas_objects():
     # The driving overlay's start-line badge; every stop's end hides it.
     return [obj("RaceBtnSprite", rect(540, 20, 200, 40), image([0.9, 0.7, 0.1, 0.8]),
-                children=[obj("Label", rect(0, 0, 200, 40), text("Route", 20))], active=False)]
+                children=[obj("Label", rect(0, 0, 200, 40), text("Route", 20, color="#2a1a00"))],
+                active=False)]
