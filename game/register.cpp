@@ -22,6 +22,8 @@
 #include "game/menu/user_profile_manager.h"
 #include "game/menu/vehicle_selection.h"
 #include "game/route/game_manager_score.h"
+#include "game/showcase/buttons.h"
+#include "game/showcase/cursors.h"
 #include "game/route/player.h"
 #include "game/route/player_n.h"
 #include "game/world/auto_type.h"
@@ -78,6 +80,8 @@ void registerGameComponents() {
     registerComponent<fuelGuage>();
     registerComponent<NeedleController>();
     registerComponent<NeedleRotation>();
+    registerComponent<Buttons>();
+    registerComponent<Cursors>();
     registerComponent<MusicList>();
     registerComponent<DashboardKeys>();
 }

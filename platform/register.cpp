@@ -28,6 +28,7 @@ void registerPlatformComponents() {
     registerComponent<ChaseCamera>();
     registerComponent<LoadingBar>();
     registerComponent<ActiveToggle>();
+    registerComponent<SceneLink>();
     registerComponent<SceneEvents>();
     registerComponent<EnableEvents>();
     registerComponent<ShowWith>();

@@ -2,6 +2,8 @@
 // scene starts or an object is shown, and let one object's shown flag follow another's.
 #pragma once
 
+#include <string>
+
 #include "platform/core/behaviour.h"
 #include "platform/core/describe.h"
 
@@ -18,6 +20,17 @@ class ActiveToggle : public Component {
         d.handler("show", &ActiveToggle::show).handler("hide", &ActiveToggle::hide);
         d.handler("toggle", &ActiveToggle::toggle);
     }
+};
+
+// Handler "open": loads the scene `scene` names, for a button that leads to another scene.
+class SceneLink : public Component {
+  public:
+    static constexpr const char* kTypeName = "SceneLink";
+    std::string scene;
+    static void describe(Describe<SceneLink>& d) {
+        d.field("scene", &SceneLink::scene).handler("open", &SceneLink::open);
+    }
+    void open();
 };
 
 // Calls its bindings once, in its first frame (after every awake of the scene).
