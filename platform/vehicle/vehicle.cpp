@@ -299,6 +299,8 @@ void Vehicle::describe(Describe<Vehicle>& d) {
         .field("leanBody", &Vehicle::leanBody)
         .field("leanDegreesPerG", &Vehicle::leanDegreesPerG)
         .field("reverseBeep", &Vehicle::reverseBeep)
+        .field("brakeLights", &Vehicle::brakeLights)
+        .field("steeringWheel", &Vehicle::steeringWheel)
         .handler("startEngine", &Vehicle::startEngine)
         .handler("stopEngine", &Vehicle::stopEngine)
         .handler("drive", &Vehicle::driveGear)
@@ -415,6 +417,18 @@ void Vehicle::onEnable() {
 }
 
 void Vehicle::update() {
+    bool braking = brake_ > 0.05f;
+    for (int i = 0; i < brakeLights.size(); ++i)
+        if (SceneObject* lamp = brakeLights.tryGet(i); lamp && lamp->activeSelf() != braking)
+            lamp->setActive(braking);
+    if (SceneObject* w = steeringWheel.get()) {
+        if (!wheelRestKnown_) {
+            wheelRest_ = w->localRotation();
+            wheelRestKnown_ = true;
+        }
+        float share = maxSteerAngle > 0 ? steerAngle_ / maxSteerAngle : 0;
+        w->setLocalRotation(wheelRest_ * Quat::euler({0, 0, -share * wheelTurnDegrees}));
+    }
     AudioSource* beep = reverseBeep.get();
     if (!beep) return;
     bool want = gear < 0 && engineOn;

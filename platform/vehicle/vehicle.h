@@ -64,9 +64,12 @@ class Vehicle : public Behaviour {
     float fallLimitY = -30;  // world y below which the bus is set back on the road
     Table<SceneObject>
         wheels;  // optional wheel models: front left, front right, rear left, rear right
-    Ref<SceneObject> leanBody;     // optional: the body model, rolled a little in bends
-    float leanDegreesPerG = 4;     // its roll for 1 g of sideways acceleration (capped at 1 g)
-    Ref<AudioSource> reverseBeep;  // optional: loops while in reverse with the engine on
+    Ref<SceneObject> leanBody;       // optional: the body model, rolled a little in bends
+    float leanDegreesPerG = 4;       // its roll for 1 g of sideways acceleration (capped at 1 g)
+    Ref<AudioSource> reverseBeep;    // optional: loops while in reverse with the engine on
+    Table<SceneObject> brakeLights;  // optional: shown while the brake pedal is pressed
+    Ref<SceneObject> steeringWheel;  // optional: turns about its z with the front wheels,
+                                     // wheelTurnDegrees at full lock
 
     static void describe(Describe<Vehicle>& d);
 
@@ -128,6 +131,8 @@ class Vehicle : public Behaviour {
     bool left_ = false, right_ = false;
     float rpm_ = 0;
     float steerAngle_ = 0;
+    Quat wheelRest_;  // the steering wheel's own rotation, before any turn
+    bool wheelRestKnown_ = false;
     float lean_ = 0;
 };
 

@@ -72,8 +72,9 @@ def bus(v):
         obj("StopView", mesh("box", "#9fd3ff"), active=False, position=[0, s.height, s.length / 2 - 0.2],
             scale=[2.2, 0.3, 0.2]),
         obj("Windscreen"),  # the model has the glass; the object stays for the fixed order
-        # The model's Body node: the shell with everything inside it (leaned in bends). The
-        # cockpit's headlight and indicator switches hold the other lamps' objects.
+        # The model's Body node: the shell with everything inside it (leaned in bends); the
+        # Vehicle lights the brake lights and turns the steering wheel. The cockpit's headlight
+        # and indicator switches hold the other lamps' objects.
         obj("Body", children=[obj("BrakeLightL", active=False), obj("BrakeLightR", active=False),
                               obj("SteeringWheel")]),
     ]
@@ -109,6 +110,8 @@ def bus(v):
                comp("BoxCollider", size=[s.width, round(body_h, 3), s.length],
                     center=[0, round(ground + s.skirt + body_h / 2, 3), 0]),
                comp("Vehicle", wheels=wheels, leanBody="/Players/Bus%d/Body" % v,
-                    reverseBeep="/Players/Bus%d/ReverseBeep" % v, **tuning),
+                    reverseBeep="/Players/Bus%d/ReverseBeep" % v,
+                    brakeLights=["/Players/Bus%d/Body/BrakeLight%s" % (v, side) for side in "LR"],
+                    steeringWheel="/Players/Bus%d/Body/SteeringWheel" % v, **tuning),
                *extras.collect("bus_components", v),
                children=kids, tag="Player", active=False)

@@ -153,6 +153,38 @@ TEST(VehicleBus, TheBodyLeansOutOfABend) {
     EXPECT_LT(up.x, -0.005f);
 }
 
+TEST(VehicleBus, BrakeLightsAndTheSteeringWheelFollowTheControls) {
+    BusRig rig;
+    auto& left = rig.engine.createObject("BrakeLightL", rig.bus);
+    auto& right = rig.engine.createObject("BrakeLightR", rig.bus);
+    auto& wheel = rig.engine.createObject("SteeringWheel", rig.bus);
+    wheel.setLocalRotation(Quat::euler({-55, 0, 0}));  // a tilted column: the turn adds to it
+    rig.car->brakeLights.push_back(&left);
+    rig.car->brakeLights.push_back(&right);
+    rig.car->steeringWheel = &wheel;
+    rig.run(0.1);
+    EXPECT_FALSE(left.activeSelf());
+    EXPECT_FALSE(right.activeSelf());
+    rig.car->setBrake(1);
+    rig.run(0.1);
+    EXPECT_TRUE(left.activeSelf());
+    EXPECT_TRUE(right.activeSelf());
+    rig.car->setBrake(0);
+    rig.run(0.1);
+    EXPECT_FALSE(left.activeSelf());
+    // Full right lock turns the wheel by wheelTurnDegrees about its own axis, tilt kept.
+    rig.car->setSteer(1);
+    rig.run(2);
+    ASSERT_NEAR(rig.car->steerAngle(), rig.car->maxSteerAngle, 0.5f);
+    Vec3 e = wheel.localRotation().toEuler();
+    EXPECT_NEAR(e.x, -55, 0.5f);
+    float turn = std::fmod(-rig.car->wheelTurnDegrees + 720, 360.0f);  // -450 degrees, as an angle
+    EXPECT_NEAR(std::fmod(e.z + 720, 360.0f), turn, 1.0f);
+    rig.car->setSteer(0);
+    rig.run(2);
+    EXPECT_NEAR(wheel.localRotation().toEuler().z, 0, 0.5f);
+}
+
 TEST(VehicleBus, ABusThatFallsOutOfTheWorldIsSetBackOnTheRoad) {
     BusRig rig;
     rig.car->setThrottle(1);
