@@ -785,7 +785,9 @@ void ScriptRunner::addBuiltins() {
             return "no key or action '" + name + "'; actions: left, right, " + all +
                    "; keys as the keyboard names them: W, Up, Space, Escape, F5, ...";
         }
-        // As in the window: the UI's keys work the focus while there is something to press.
+        // As in the window: a waiting rebinding takes the key, then the UI's keys work the focus
+        // while there is something to press.
+        if (down && KeyBindings::of(r.engine()).captureKey(r.engine().prefs(), name)) return "";
         if (down && UiFocus::of(r.engine()).keyDown(name, false)) return "";
         std::string action = KeyBindings::of(r.engine()).actionFor(name);
         if (!action.empty()) Input::of(r.engine()).setKey(action, down);

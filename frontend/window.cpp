@@ -505,6 +505,9 @@ void Window::handleEvents() {
                 m.inspector = !m.inspector;
                 break;
             }
+            if (down && !e.key.repeat &&
+                KeyBindings::of(engine).captureKey(engine.prefs(), keyPositionName(e.key.keysym)))
+                break;
             if (down && !m.rebinding.empty()) {
                 KeyBindings::of(engine).bind(engine.prefs(), m.rebinding, keyPositionName(e.key.keysym));
                 m.rebinding.clear();

@@ -15,6 +15,7 @@
 #include "game/level/playermanager.h"
 #include "game/menu/controls_change.h"
 #include "game/menu/game_settings.h"
+#include "game/menu/key_rebinding.h"
 #include "game/menu/daily_reward_manager.h"
 #include "game/menu/main_menu.h"
 #include "game/menu/profile_manager.h"
@@ -52,6 +53,7 @@ void registerGameComponents() {
     registerComponent<MainMenu>();
     registerComponent<controlsChange>();
     registerComponent<GameSettings>();
+    registerComponent<KeyRebinding>();
     registerComponent<UserProfileManager>();
     registerComponent<ProfileManager>();
     registerComponent<VehicleSelection>();

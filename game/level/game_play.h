@@ -115,6 +115,9 @@ public:
     void VehicleIndex();
     void Rain();
     void pauseBtn();
+    // The window lost the focus or was minimised (the app-pause path, as ads hear it): a level
+    // being driven pauses as its pause button would; the player resumes from the pause panel.
+    void onApplicationPause(bool paused) override;
     void resume();
     void restartBtn();
     void gameRestart();

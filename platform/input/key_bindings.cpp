@@ -171,6 +171,15 @@ bool KeyBindings::bind(PrefStore& prefs, std::string_view action, std::string_vi
     return true;
 }
 
+bool KeyBindings::captureKey(PrefStore& prefs, std::string_view keyName) {
+    if (capturing_.empty()) return false;
+    std::string action = std::move(capturing_);
+    capturing_.clear();
+    if (!sameKey(keyName, "Escape")) bind(prefs, action, keyName);
+    ++version_;
+    return true;
+}
+
 void KeyBindings::resetToDefaults(PrefStore& prefs) {
     for (const std::string& a : actions()) prefs.deleteKey(prefKey(a));
     prefs.save();

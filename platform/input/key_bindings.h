@@ -43,6 +43,13 @@ public:
     // Back to the default keys, and the saved entries gone.
     void resetToDefaults(PrefStore& prefs);
 
+    // A player's rebinding: the next key pressed (as the window or a scenario names it) is bound
+    // to `action`; Escape leaves the binding as it was. "" when no rebinding waits.
+    void capture(std::string_view action) { capturing_ = isAction(action) ? std::string(action) : ""; }
+    const std::string& capturing() const { return capturing_; }
+    // The key for the waiting rebinding: true when it took the key (bound, or cancelled by Escape).
+    bool captureKey(PrefStore& prefs, std::string_view keyName);
+
     const std::vector<std::string>& keys(std::string_view action) const;
     // The action a key does ("" for none); key names compare without regard to case.
     std::string actionFor(std::string_view keyName) const;
@@ -53,6 +60,7 @@ private:
     void save(PrefStore& prefs, const std::string& action);
     std::map<std::string, std::vector<std::string>, std::less<>> keys_;
     unsigned version_ = 0;
+    std::string capturing_;
 };
 
 }  // namespace wf
