@@ -41,8 +41,8 @@ namespace wf {
 
 namespace {
 constexpr double kStep = 1.0 / 60.0;
-constexpr int kMaxStepsPerFrame = 5;
-constexpr const char* kQualityCapKey = "QualityCap";  // past this a slow machine runs slow rather than stalling
+constexpr int kMaxStepsPerFrame = 5;  // past this a slow machine runs slow rather than stalling
+constexpr const char* kQualityCapKey = "QualityCap";  // the learnt best quality level (saved)
 constexpr const char* kFontFamily = "DejaVu Sans:style=Book";
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 void treeNode(SceneObject& o) {
@@ -65,7 +65,22 @@ void treeNode(SceneObject& o) {
 
 // F12: what the game is doing right now, for whoever is chasing a bug. `rebinding` names the
 // action whose next key press becomes its key.
-void drawInspector(Engine& engine, bool& open, std::string& rebinding) {
+// Graphics: the level drawn, the one asked for, the learnt cap; pick a level or start learning anew.
+void drawGraphicsInspector(Engine& engine, QualityGovernor& governor, int drawn, bool learning) {
+    Device& device = engine.device();
+    ImGui::Text("drawn at quality %d; asked %d (-1: default); best this machine holds: %d%s", drawn,
+                device.qualityLevel(), governor.cap(), learning ? " (learning)" : "");
+    int asked = device.qualityLevel();
+    if (ImGui::SliderInt("quality asked", &asked, -1, Device::kQualityLevels - 1))
+        device.setQualityLevel(asked);
+    if (ImGui::Button("Learn the best level again")) {
+        governor = QualityGovernor();
+        engine.prefs().deleteKey(kQualityCapKey);
+    }
+}
+
+void drawInspector(Engine& engine, bool& open, std::string& rebinding, QualityGovernor& governor, int drawn,
+                   bool learning) {
     ImGui::SetNextWindowPos(ImVec2(40, 40), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(620, 640), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin("Inspector", &open)) {
@@ -101,6 +116,7 @@ void drawInspector(Engine& engine, bool& open, std::string& rebinding) {
         }
     }
     if (ImGui::CollapsingHeader("Ads")) drawAdsInspector(engine);
+    if (ImGui::CollapsingHeader("Graphics")) drawGraphicsInspector(engine, governor, drawn, learning);
     if (ImGui::CollapsingHeader("Key bindings")) {
         KeyBindings& keys = KeyBindings::of(engine);
         for (const std::string& action : KeyBindings::actions()) {
@@ -681,7 +697,9 @@ void Window::draw() {
         ImGui::Text("scene %s", m.engine->scenes().activeScene().c_str());
         ImGui::End();
     }
-    if (m.inspector) drawInspector(*m.engine, m.inspector, m.rebinding);
+    if (m.inspector)
+        drawInspector(*m.engine, m.inspector, m.rebinding, m.governor, m.quality,
+                      m.options.autoQuality && m.options.learnQuality);
     ImGui::Render();
     glViewport(0, 0, w_, h_);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
