@@ -31,6 +31,13 @@ s thunder_1.wav synth 3.6 brownnoise lowpass 420 fade q 0.01 3.6 3.3 norm -3
 s thunder_2.wav synth 4.5 brownnoise lowpass 160 tremolo 1.7 60 fade 0.4 4.5 2.8 norm -4
 s thunder_3.wav synth 3.5 brownnoise lowpass 90 tremolo 0.9 40 fade 0.8 3.5 2.0 norm -9
 s rain_loop.wav synth 4 pinknoise gain -9 highpass 900 lowpass 6000 fade 0.2 4 0.2
+# Each place's ambience, looped under the level: town bustle, birds in the suburb, waves at the
+# harbour, crickets in the night city, wind on the mountain pass.
+s ambience_town.wav synth 6 brownnoise synth 6 pinknoise mix lowpass 1400 tremolo 0.35 35 gain -24
+s ambience_suburb.wav synth 6 pinknoise lowpass 300 synth 6 sine mix 3300-4300 tremolo 9 95 tremolo 0.6 100 gain -26
+s ambience_harbour.wav synth 6 brownnoise lowpass 450 tremolo 0.17 85 synth 6 sine mix 1500-1100 tremolo 2.5 100 gain -20
+s ambience_night.wav synth 6 brownnoise lowpass 200 gain -8 synth 6 sine mix 4700 tremolo 27 100 tremolo 1.3 100 gain -22
+s ambience_pass.wav synth 6 pinknoise bandpass 450 350 tremolo 0.22 75 gain -17
 
 # Intro voices, one per caption, read by espeak-ng.
 say() { espeak-ng -v en-us -s 150 -p 45 -w "tmp_$1.wav" "$2"; sox -q -R "tmp_$1.wav" -r $R -c 1 -b 16 "$1.wav"; rm "tmp_$1.wav"; }

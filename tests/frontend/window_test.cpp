@@ -624,7 +624,8 @@ TEST(Window, TheDashboardInTheChaseViewAndFromTheDriversSeat) {
     // and the cab's grey pillars and roof edge frame the road.
     auto yellow = [](int r, int g, int b) { return r > 140 && g > 110 && b < 80 && r > b + 80; };
     EXPECT_GT(chase.shareWhere(yellow, 0.45, 0.45, 0.55, 0.7), 0.6);
-    EXPECT_LT(seat.shareWhere(yellow, 0.45, 0.45, 0.55, 0.7), 0.05);
+    // (Below the road ahead, where the stop bays painted on it are yellow too.)
+    EXPECT_LT(seat.shareWhere(yellow, 0.45, 0.6, 0.55, 0.7), 0.05);
     auto cabGrey = [](int r, int g, int b) {
         return std::max({r, g, b}) < 110 && std::min({r, g, b}) > 30 && b - r < 25;
     };

@@ -23,7 +23,7 @@ own file:
 """
 import importlib
 
-CONCERN_NAMES = ["route", "cockpit", "world", "ads", "lighting"]
+CONCERN_NAMES = ["route", "cockpit", "world", "ads", "lighting", "places"]
 CONCERNS = [importlib.import_module("." + n, __package__) for n in CONCERN_NAMES]
 
 

@@ -4,7 +4,7 @@ import math
 from models import scene as kit
 
 from .common import obj, comp, mesh
-from . import extras
+from . import extras, places
 
 # At most 9 m along the road, as the boxes they replace, so the roads and yards stay clear.
 HOUSES = ["house_small", "shop_cafe", "shop_bakery", "house_terrace", "shop_books"]
@@ -12,11 +12,12 @@ TREES = ["oak", "birch", "maple", "pine", "sycamore", "elm", "cypress", "cedar",
 
 LEVEL_LOOK = [
     # ground colour, road colour, start position, start yaw
-    ("#5f8f4e", "#4a4a4f", [0, 0.6, -80], 0),
-    ("#6a9a55", "#505056", [-60, 0.6, 0], 90),
-    ("#7b7f86", "#3f3f44", [0, 0.6, -90], 0),
-    ("#2f4a36", "#38383c", [0, 0.6, -100], 0),
-    ("#7d8f63", "#4d4b48", [0, 0.6, -70], 0),
+    # Every start is the first point of the level's drive path: in the lane, facing the route.
+    ("#5f8f4e", "#4a4a4f", [2, 0.6, -80], 0),      # town centre: lawns between the streets
+    ("#6a9a55", "#505056", [-60, 0.6, 0], 90),     # suburb: lawns; the start is in the depot yard
+    ("#7b7f86", "#3f3f44", [2, 0.6, -90], 0),      # harbour: concrete
+    ("#2f3a36", "#38383c", [2, 0.6, -100], 0),     # the city at night
+    ("#6f7d4f", "#4d4b48", [2, 0.6, -70], 0),      # mountain pass: rough grass
 ]
 
 
@@ -75,28 +76,26 @@ def level_file(i):
     children = [
         surface(obj("Ground", mesh("plane", ground), comp("BoxCollider", size=[1, 0.2, 1], center=[0, -0.1, 0]),
                     position=[0, 0, 0], scale=[400, 1, 400])),
-        surface(obj("Road", mesh("box", road), position=[0, 0.02, 0], scale=[9, 0.05, 240])),
-        surface(obj("CrossRoad", mesh("box", road), position=[0, 0.02, 40], scale=[200, 0.05, 9])),
-        obj("StartPosition", position=start, rotation=[0, yaw, 0]),
-        drive_path(i),
     ]
-    # A few buildings and trees of the model kit along the road, fronts to the road; the night
-    # route (level 4, index 3) has the versions with lit windows.
-    houses = []
-    for k in range(10):
-        side = -1 if k % 2 == 0 else 1
-        model = HOUSES[(k + i) % len(HOUSES)]
-        if i == 3:
-            model += "_night"
-        depth = kit.info(model)["depth"]
-        houses.append(surface(obj("House%d" % k, comp("Renderer", model=model),
-                                  position=[side * (22 + depth / 2), 0, -100 + k * 22],
-                                  rotation=[0, -90 * side, 0])))
-    for k in range(6):
-        side = 1 if k % 2 == 0 else -1
-        houses.append(obj("Tree%d" % k, comp("Renderer", model="tree_" + TREES[(k + 2 * i) % len(TREES)]),
-                          position=[side * 9, 0, -89 + k * 36], rotation=[0, k * 53 % 360, 0]))
-    children.append(obj("Houses", children=houses))
+    for name, x, z, sx, sz in places.roads(i):
+        children.append(surface(obj(name, mesh("box", road), position=[x, 0.02, z], scale=[sx, 0.05, sz])))
+    children += [obj("StartPosition", position=start, rotation=[0, yaw, 0]), drive_path(i)]
+    if i == 1:
+        # The suburb's houses and trees along its main road, fronts to the road (places.py
+        # builds the rest of the suburb round them, and the other four places).
+        houses = []
+        for k in range(10):
+            side = -1 if k % 2 == 0 else 1
+            model = HOUSES[(k + i) % len(HOUSES)]
+            depth = kit.info(model)["depth"]
+            houses.append(surface(obj("House%d" % k, comp("Renderer", model=model),
+                                      position=[side * (22 + depth / 2), 0, -100 + k * 22],
+                                      rotation=[0, -90 * side, 0])))
+        for k in range(6):
+            side = 1 if k % 2 == 0 else -1
+            houses.append(obj("Tree%d" % k, comp("Renderer", model="tree_" + TREES[(k + 2 * i) % len(TREES)]),
+                              position=[side * 9, 0, -89 + k * 36], rotation=[0, k * 53 % 360, 0]))
+        children.append(obj("Houses", children=houses))
     if i <= 2:
         arrows = [obj("Arrow%d" % k, mesh("box", "#ffd23f"), position=[0, 0.1, -60 + k * 30],
                       scale=[1, 0.05, 4]) for k in range(4)]

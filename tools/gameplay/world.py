@@ -74,7 +74,7 @@ def dress(kind, key, node):
             renderer["materials"] = ["/Materials/Ground%d" % i]
             node["components"].append(snow_changer("SnowGround"))
             SNOWABLE.append(level_root(i) + "/Ground")
-        elif name in ("Road", "CrossRoad"):
+        elif name in ("Road", "CrossRoad", "Yard"):
             renderer["materials"] = ["/Materials/Road%d" % i]
             node["components"].append(snow_changer("SnowRoad"))
             SNOWABLE.append(level_root(i) + "/" + name)

@@ -1,0 +1,174 @@
+// Each level's place in the real gameplay scene, headless: every bus starts on the road, in its
+// lane and facing the route, and no solid scenery stands on a road.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "game/ads/ad_access.h"
+#include "game/level/game_play.h"
+#include "game/level/process_state.h"
+#include "game/menu/main_menu.h"
+#include "game/menu/vehicle_selection.h"
+#include "game/register.h"
+#include "platform/audio/audio.h"
+#include "platform/core/engine.h"
+#include "platform/core/log.h"
+#include "platform/device/device.h"
+#include "platform/physics/collider.h"
+#include "platform/scene/scene_manager.h"
+#include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/vehicle.h"
+
+namespace wf {
+namespace {
+
+struct Rect {
+    float x0, z0, x1, z1;
+    bool holds(float x, float z, float margin = 0) const {
+        return x >= x0 - margin && x <= x1 + margin && z >= z0 - margin && z <= z1 + margin;
+    }
+};
+
+class Places : public ::testing::Test {
+  protected:
+    void start(int level, int bus) {
+        registerGameComponents();
+        resetProcessState();
+        ads::resetForTests();
+        MainMenu::levelNo = level;
+        VehicleSelection::_index = bus;
+        engine = std::make_unique<Engine>(EngineOptions{WF_CONTENT_DIR});
+        engine->device().seed(7);
+        ASSERT_TRUE(engine->scenes().loadNow("GamePlay"));
+        engine->frame();
+    }
+    void seconds(double s) {
+        for (int i = 0, n = int(std::llround(s * 60)); i < n; ++i) engine->frame();
+    }
+    // The level's road surfaces, as the scene builds them (axis-aligned boxes).
+    std::vector<Rect> roads(int level) {
+        std::vector<Rect> out;
+        std::string root = "/Levels/Level" + std::to_string(level + 1) + "/";
+        for (const char* name : {"Road", "CrossRoad", "Yard"}) {
+            SceneObject* o = engine->find(root + name);
+            if (!o) continue;
+            Vec3 p = o->position(), s = o->lossyScale();
+            out.push_back({p.x - s.x / 2, p.z - s.z / 2, p.x + s.x / 2, p.z + s.z / 2});
+        }
+        return out;
+    }
+    std::unique_ptr<Engine> engine;
+};
+
+bool onRoad(const std::vector<Rect>& rs, float x, float z, float margin = 0) {
+    for (const Rect& r : rs)
+        if (r.holds(x, z, margin)) return true;
+    return false;
+}
+
+TEST_F(Places, EveryBusStartsOnTheRoadInItsLaneFacingTheRoute) {
+    for (int level = 0; level < 5; ++level) {
+        for (int bus = 0; bus < 4; ++bus) {
+            SCOPED_TRACE("level " + std::to_string(level) + " bus " + std::to_string(bus));
+            LogCapture log;
+            start(level, bus);
+            // Taking the wheel, as a player does; then the bus stands on its wheels.
+            gamePlay* gp = engine->findComponent<gamePlay>();
+            ASSERT_NE(gp, nullptr);
+            gp->Skip();
+            gp->startEngine();
+            seconds(1.2);
+            gp->ok();
+            seconds(0.5);
+            SceneObject* b = engine->find("/Players/Bus" + std::to_string(bus));
+            ASSERT_NE(b, nullptr);
+            ASSERT_TRUE(b->activeInHierarchy());
+            std::vector<Rect> rs = roads(level);
+            ASSERT_FALSE(rs.empty());
+            Vec3 p = b->position(), f = b->forward();
+            Vec3 right{f.z, 0, -f.x};
+            // The four corners of a 12.4 m by 2.5 m bus, the largest of them.
+            for (float along : {-6.2f, 6.2f})
+                for (float across : {-1.25f, 1.25f}) {
+                    float x = p.x + f.x * along + right.x * across,
+                          z = p.z + f.z * along + right.z * across;
+                    EXPECT_TRUE(onRoad(rs, x, z)) << "corner at " << x << ", " << z;
+                }
+            Vehicle* v = b->get<Vehicle>();
+            ASSERT_NE(v, nullptr);
+            EXPECT_EQ(v, Vehicle::active(*engine));
+            EXPECT_NEAR(p.y, 0.45f, 0.3f) << "standing on the road, on nothing else";
+            EXPECT_LT(v->speedKmh(), 1.0f);
+            // Facing the first leg of the level's drive path, and standing at its first point.
+            DrivePath* path =
+                engine->find("/Levels/Level" + std::to_string(level + 1) + "/DrivePath")
+                    ->get<DrivePath>();
+            ASSERT_NE(path, nullptr);
+            ASSERT_GE(path->pointCount(), 2);
+            const std::vector<float>& q = path->points;
+            float dx = q[3] - q[0], dz = q[5] - q[2], len = std::hypot(dx, dz);
+            EXPECT_GT((f.x * dx + f.z * dz) / len, 0.98f);
+            EXPECT_LT(std::hypot(p.x - q[0], p.z - q[2]), 1.0f);
+            EXPECT_EQ(log.count(LogLevel::Error), 0) << log.dump();
+        }
+    }
+}
+
+TEST_F(Places, NoSolidSceneryStandsOnARoadOrItsPavement) {
+    start(0, 0);
+    for (int level = 0; level < 5; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        std::vector<Rect> rs = roads(level);
+        SceneObject* place = engine->find("/Levels/Level" + std::to_string(level + 1) + "/Place");
+        ASSERT_NE(place, nullptr);
+        int solid = 0;
+        std::vector<SceneObject*> todo{place};
+        while (!todo.empty()) {
+            SceneObject* o = todo.back();
+            todo.pop_back();
+            for (const auto& c : o->children()) todo.push_back(c.get());
+            auto* box = o->get<BoxCollider>();
+            if (!box || box->isTrigger) continue;
+            ++solid;
+            Vec3 p = o->position();
+            // The route's shelters, riders and fail strips use the pavements: 8.5 m beside a road.
+            // Crash barriers stand at the kerb, behind the shelters (5.2 m from the road's edge).
+            bool barrier = o->name().rfind("Barrier", 0) == 0;
+            EXPECT_FALSE(onRoad(rs, p.x, p.z, barrier ? 5.5f : 8.5f))
+                << o->name() << " at " << p.x << ", " << p.z;
+        }
+        EXPECT_GE(solid, 6) << "buildings, walls or barriers along the streets";
+    }
+}
+
+TEST_F(Places, EachPlaceHasItsOwnAmbiencePlayingOnlyWhileItsLevelIsShown) {
+    std::vector<std::string> clips;
+    for (int level = 0; level < 5; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        LogCapture log;
+        start(level, 0);
+        seconds(0.5);
+        for (int other = 0; other < 5; ++other) {
+            SceneObject* o =
+                engine->find("/Levels/Level" + std::to_string(other + 1) + "/Place/Ambience");
+            ASSERT_NE(o, nullptr);
+            auto* a = o->get<AudioSource>();
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->isPlaying(), other == level);
+            EXPECT_TRUE(a->loop);
+            if (other == level) {
+                EXPECT_GT(Audio::of(*engine).clipLength(a->clip), 1.0) << a->clip;
+                clips.push_back(a->clip);
+            }
+        }
+        EXPECT_EQ(log.count(LogLevel::Warn), 0) << log.dump();
+    }
+    std::sort(clips.begin(), clips.end());
+    EXPECT_EQ(std::unique(clips.begin(), clips.end()), clips.end()) << "five different ambiences";
+}
+
+}  // namespace
+}  // namespace wf
