@@ -10,6 +10,7 @@
 #include "game/menu/game_settings.h"
 #include "game/menu/main_menu.h"
 #include "game/register.h"
+#include "game/showcase/cursors.h"
 #include "platform/ads/ads_sdk.h"
 #include "platform/ads/consent_sdk.h"
 #include "platform/core/log.h"
@@ -88,6 +89,9 @@ bool GameApp::init(std::string& error) {
         error = "the scene '" + first + "' does not load (see the log above)";
         return false;
     }
+    // The pointer's pictures follow the player everywhere; a run started past the start-up
+    // scene, which holds them, gets its own.
+    if (!Cursors::instance) engine_->createObject("Pointer").add<Cursors>();
     return true;
 }
 

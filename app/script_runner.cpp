@@ -19,6 +19,7 @@
 #include "platform/store/pref_store.h"
 #include "platform/input/gamepad.h"
 #include "platform/ui/hit_test.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/ui_focus.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/autopilot.h"
@@ -769,6 +770,41 @@ void ScriptRunner::addBuiltins() {
     });
     // Keys and axes go in as held keys and a script's own axis source, so a window polling
     // its keyboard every frame does not undo them.
+    // The mouse as the cursor picture reads it: "pointer X Y" (canvas pixels), "pointer down",
+    // "pointer up", "pointer leave". A press on a slider's knob holds it, as in the window.
+    addCommand("pointer", 1, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        Pointer& p = Pointer::of(r.engine());
+        if (l.args.size() == 3) {
+            double x, y;
+            if (!toDouble(l.args[1], x) || !toDouble(l.args[2], y))
+                return "wants X Y on the 1280x720 canvas";
+            p.moveTo(float(x), float(y));
+            return "";
+        }
+        const std::string& a = l.args[1];
+        if (a == "down") {
+            p.press();
+            SceneObject* o = p.inside() ? uiControlAt(r.engine(), p.x(), p.y()) : nullptr;
+            if (auto* s = o ? o->get<Slider>() : nullptr; s && s->canReact())
+                p.holdControl(*o, true);
+        } else if (a == "up") {
+            p.release();
+        } else if (a == "leave") {
+            p.leave();
+        } else {
+            return "wants X Y, down, up or leave";
+        }
+        return "";
+    });
+    addSubcommand("expect", "cursor", 1, 1,
+                  [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+                      CursorShape want;
+                      if (!parseCursorName(l.args[2], want))
+                          return "wants arrow, hand, grab or click";
+                      CursorShape have = Pointer::of(r.engine()).cursor;
+                      if (have != want) return std::string("the cursor is ") + cursorName(have);
+                      return "";
+                  });
     addCommand("key", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         const std::string& name = l.args[1];
         if (l.args[2] != "down" && l.args[2] != "up") return "wants down or up";

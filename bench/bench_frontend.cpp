@@ -238,4 +238,20 @@ void BM_WindowMenuFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowMenuFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// The gallery while a player looks at every tree in turn, a second each, the shown one turning.
+void BM_WindowShowcase(benchmark::State& state) {
+    fs::path dir = fs::temp_directory_path() / ("wf-bench-showcase-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream script(dir / "gallery.wfs");
+        for (const char* s : {"Acacia", "Baobab", "Birch", "Cedar", "Cypress", "Elm", "Maple",
+                              "Oak", "Palm", "Pine", "Sycamore"})
+            script << "click /Canvas/Species/" << s << "\nwait 1\n";
+    }
+    measureWindow(state, dir, "--scene Showcase --script '" + (dir / "gallery.wfs").string() + "'");
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_WindowShowcase)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
 #include "platform/ui/hit_test.h"
+#include "platform/ui/pointer.h"
 #include "platform/ui/ui_focus.h"
 #include "platform/ui/ui.h"
 
@@ -376,7 +377,10 @@ void UiLayer::pointerDown(Engine& engine, float x, float y) {
     grabbedObj_ = o->weak_from_this();
     grabbedCtl_ = s;
     s->pointerDown();
-    if (dynamic_cast<Slider*>(s)) slideTo(x);
+    if (dynamic_cast<Slider*>(s)) {
+        slideTo(x);
+        Pointer::of(engine).holdControl(*o, true);  // a knob (or the wheel) is dragged
+    }
     if (auto* f = dynamic_cast<InputField*>(s); f && editField_ != f) {
         editObj_ = o->weak_from_this();
         editField_ = f;

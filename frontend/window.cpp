@@ -21,6 +21,7 @@
 #include "frontend/font_lookup.h"
 #include "frontend/key_position.h"
 #include "frontend/mixer_audio.h"
+#include "frontend/pointer_cursors.h"
 #include "frontend/ui_layer.h"
 #include "platform/ads/ads_layer.h"
 #include "platform/ads/ads_sdk.h"
@@ -144,6 +145,7 @@ struct Window::Impl {
     bool imgui = false;
     GlRenderer renderer;
     std::unique_ptr<UiLayer> ui;
+    std::unique_ptr<PointerCursors> cursors;
     bool open = true;
     bool overlay = false;
     bool inspector = false;
@@ -173,6 +175,7 @@ struct Window::Impl {
             ImGui_ImplSDL2_Shutdown();
             ImGui::DestroyContext();
         }
+        cursors.reset();
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -334,6 +337,7 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     ImGui_ImplOpenGL3_Init("#version 330 core");
 
     impl->ui = std::make_unique<UiLayer>(engine.options().contentDir);
+    impl->cursors = std::make_unique<PointerCursors>(engine.options().contentDir);
 
     std::string audioError;
     if (auto audio = MixerAudio::open(audioError)) Audio::of(engine).setBackend(std::move(audio));
@@ -428,11 +432,17 @@ void Window::handleEvents() {
     Impl& m = *impl_;
     Engine& engine = *m.engine;
     Input& input = Input::of(engine);
+    Pointer& pointer = Pointer::of(engine);
     int ww = 0, wh = 0;
     SDL_GetWindowSize(m.window, &ww, &wh);
     // Mouse positions come in window points; the UI is laid out in drawable pixels.
     auto px = [&](int x) { return ww > 0 ? float(x) * float(w_) / float(ww) : float(x); };
     auto py = [&](int y) { return wh > 0 ? float(y) * float(h_) / float(wh) : float(y); };
+    // The game's pointer lives on the reference canvas.
+    auto toCanvas = [&](int x, int y) {
+        if (w_ <= 0 || h_ <= 0) return;
+        pointer.moveTo(px(x) * kUiCanvasWidth / float(w_), py(y) * kUiCanvasHeight / float(h_));
+    };
 
     // The desktop mouse as the viewer cameras read it: movement and wheel this frame, buttons
     // held ("Fire1" the left one, "Mouse1" the right, "Mouse2" the middle).
@@ -463,8 +473,10 @@ void Window::handleEvents() {
             }
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointer.leave();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 input.releaseAll();
+                pointer.release();
                 m.padFeed = GamepadFeed{};  // what it held was just let go
             }
             // Leaving the game and coming back, as the engine's app pause: app-open ads (and
@@ -480,6 +492,8 @@ void Window::handleEvents() {
             if (!imguiMouse) input.setButton(mouseButtonName(e.button.button), true);
             if (e.button.button == SDL_BUTTON_LEFT && !imguiMouse) {
                 float x = px(e.button.x), y = py(e.button.y);
+                toCanvas(e.button.x, e.button.y);
+                pointer.press();
                 // Ads and the consent form sit above the game and take their taps first.
                 if (w_ > 0 && h_ > 0 &&
                     adsLayerTap(engine, x * kUiCanvasWidth / float(w_), y * kUiCanvasHeight / float(h_)))
@@ -489,10 +503,13 @@ void Window::handleEvents() {
             break;
         case SDL_MOUSEBUTTONUP:
             input.setButton(mouseButtonName(e.button.button), false);
-            if (e.button.button == SDL_BUTTON_LEFT)
+            if (e.button.button == SDL_BUTTON_LEFT) {
                 m.ui->pointerUp(engine, px(e.button.x), py(e.button.y));
+                pointer.release();
+            }
             break;
         case SDL_MOUSEMOTION:
+            toCanvas(e.motion.x, e.motion.y);
             m.ui->pointerMove(engine, px(e.motion.x), py(e.motion.y));
             if (!imguiMouse) mouseDx += float(e.motion.xrel), mouseDy += float(e.motion.yrel);
             break;
@@ -554,6 +571,14 @@ void Window::handleEvents() {
         default:
             break;
         }
+    }
+
+    // The picture the game picked last frame; ImGui's own cursors only over its own windows.
+    ImGuiIO& io = ImGui::GetIO();
+    if (io.WantCaptureMouse) io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+    else {
+        io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+        m.cursors->apply(pointer);
     }
 
     // A tenth of a degree per pixel, up the screen positive; a wheel notch is 0.1.
