@@ -238,7 +238,7 @@ def night_city(i):
 
 def mountain_pass(i):
     kids = []
-    kids += ridges("#5d6b4f")
+    kids += ridges("#5d6b4f", count=9)
     # Crash barriers along both sides of the road (open at the crossing), rocks and pines on
     # the slopes beside it.
     for side in (-1, 1):
@@ -246,9 +246,8 @@ def mountain_pass(i):
             name = "Barrier%s%d" % ("WE"[side > 0], k)
             kids.append(obj(name, mesh("box", "#b8bcc2"), comp("BoxCollider", size=[1, 1, 1]),
                             position=[side * 10.5, 0.7, (z0 + z1) / 2], scale=[0.15, 0.35, z1 - z0]))
-            kids += [obj("%sPost%d" % (name, n), mesh("box", "#6b6f75"), position=[side * 10.6, 0.35, z],
-                         scale=[0.12, 0.7, 0.12]) for n, z in enumerate(range(z0 + 2, z1, 8))]
-    pines = [(side * (16 + (k * 7) % 23), -115 + k * 8.5) for k in range(28) for side in (-1, 1)]
+    # Few enough to keep the frame rate on two software cores.
+    pines = [(side * (16 + (k * 7) % 23), -115 + k * 8.5 + side * 4) for k in range(0, 28, 2) for side in (-1, 1)]
     kids += trees("Pine", ["tree_pine", "tree_cedar"], [p for p in pines if not 28 < p[1] < 52])
     rocks = []
     for k in range(14):
