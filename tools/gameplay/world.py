@@ -60,8 +60,9 @@ def model_roof(model):
         slope = math.degrees(math.atan2(rise, half))
         length = math.hypot(rise, half)
         y = round(h + rise / 2 + 0.06, 3)
-        return [("Roof", [0, y, round(half / 2, 3)], [round(-slope, 2), 0, 0], [w + 0.3, 0.08, round(length, 3)]),
-                ("RoofBack", [0, y, round(-half / 2, 3)], [round(slope, 2), 0, 0],
+        # A positive pitch lowers a slab's +z end: the front slope falls towards +z.
+        return [("Roof", [0, y, round(half / 2, 3)], [round(slope, 2), 0, 0], [w + 0.3, 0.08, round(length, 3)]),
+                ("RoofBack", [0, y, round(-half / 2, 3)], [round(-slope, 2), 0, 0],
                  [w + 0.3, 0.08, round(length, 3)])]
     return [("Roof", [0, round(h + 0.14, 3), 0], None, [round(w - 0.45, 3), 0.08, round(d - 0.45, 3)])]
 
