@@ -187,6 +187,7 @@ struct GlRenderer::Impl {
     struct ModelItem {
         glm::mat4 objectMatrix{0};
         bool animated = false;  // has bound nodes: posed every frame
+        bool moves = false;     // animated or once seen moving: casts at every shadowed level
         std::vector<ModelDraw> draws;
         glm::vec3 centre{0};
         float radius = 0;

@@ -279,9 +279,9 @@ void GlRenderer::collectRenderers(Engine& engine) {
                 model = glm::scale(model, toGlm(r->size));
                 auto [mi, fresh] = m.modelItems.try_emplace(r);
                 Impl::ModelItem& item = mi->second;
-                if (fresh || item.animated ||
-                    std::memcmp(&item.objectMatrix, &model, sizeof model) != 0)
-                    m.poseModel(*r, model, item);
+                bool shifted = !fresh && std::memcmp(&item.objectMatrix, &model, sizeof model) != 0;
+                if (fresh || item.animated || shifted) m.poseModel(*r, model, item);
+                item.moves = item.moves || shifted || item.animated;
                 item.seen = m.generation;
                 m.modelList.push_back(&item);
                 continue;

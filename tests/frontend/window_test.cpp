@@ -152,7 +152,8 @@ TEST(Window, MenuShowsItsPanelsAndASkipLeadsToTheButtons) {
     // After the tap the fields are gone and the menu's coloured buttons fill the middle.
     EXPECT_LT(menu.shareWhere(whiteish, 0.3, 0.15, 0.7, 0.4), fields / 4);
     EXPECT_GT(menu.shareWhere(saturated, 0.38, 0.3, 0.62, 0.85), 0.4);
-    EXPECT_GT(menu.shareWhere(dark, 0, 0.3, 0.2, 0.7), 0.9);
+    // Under the avatar row and its caption, which reach down to about 0.37 of the height.
+    EXPECT_GT(menu.shareWhere(dark, 0, 0.38, 0.2, 0.7), 0.9);
 }
 
 TEST(Window, HigherQualityLevelsGiveMovingThingsAShadow) {
