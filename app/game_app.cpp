@@ -1,11 +1,10 @@
 // GameApp: wiring of options into the engine, and the headless frame loop.
 #include "app/game_app.h"
 
-#include "app/content_dir.h"
-
 #include <chrono>
 #include <csignal>
 
+#include "app/content_dir.h"
 #include "game/level/process_state.h"
 #include "game/menu/game_settings.h"
 #include "game/menu/main_menu.h"
@@ -27,7 +26,6 @@ GameApp::~GameApp() {
     if (store_) store_->save();
     store_.reset();  // before the lock goes
 }
-
 
 bool GameApp::init(std::string& error) {
     registerGameComponents();
@@ -97,7 +95,9 @@ bool GameApp::init(std::string& error) {
 
 namespace {
 volatile std::sig_atomic_t gTerminated = 0;
-extern "C" void onTermination(int) { gTerminated = 1; }
+extern "C" void onTermination(int) {
+    gTerminated = 1;
+}
 }  // namespace
 
 void GameApp::stopOnTermination() {
@@ -108,7 +108,9 @@ void GameApp::stopOnTermination() {
     sigaction(SIGINT, &sa, nullptr);
 }
 
-bool GameApp::terminationRequested() { return gTerminated != 0; }
+bool GameApp::terminationRequested() {
+    return gTerminated != 0;
+}
 
 void GameApp::frame() {
     if (gTerminated && !engine_->device().quitRequested()) {

@@ -14,7 +14,7 @@
 namespace wf {
 
 class GameApp {
-public:
+  public:
     explicit GameApp(Options options);
     ~GameApp();
 
@@ -40,8 +40,7 @@ public:
     long long longestFrameIndex() const { return longestIndex_; }
     long long framesRun() const { return frames_; }
 
-
-private:
+  private:
     Options options_;
     std::unique_ptr<DataDirLock> lock_;  // held as long as the store may write
     std::unique_ptr<PrefStore> store_;

@@ -58,14 +58,17 @@ void addWindowCommands(ScriptRunner& runner, Window& window) {
         std::string error;
         return window.screenshot(l.args[1], error) ? std::string() : error;
     });
-    runner.addCommand("resize", 2, 2, [&window](ScriptRunner& r, const ScriptLine& l) -> std::string {
-        long w = std::strtol(l.args[1].c_str(), nullptr, 10), h = std::strtol(l.args[2].c_str(), nullptr, 10);
-        if (w < 64 || h < 64 || w > 8192 || h > 8192)
-            return "resize wants a window size in pixels, 64..8192, not '" + l.args[1] + " " + l.args[2] + "'";
-        window.resize(int(w), int(h));
-        r.step();  // the new size is read in the next frame
-        return "";
-    });
+    runner.addCommand("resize", 2, 2,
+                      [&window](ScriptRunner& r, const ScriptLine& l) -> std::string {
+                          long w = std::strtol(l.args[1].c_str(), nullptr, 10),
+                               h = std::strtol(l.args[2].c_str(), nullptr, 10);
+                          if (w < 64 || h < 64 || w > 8192 || h > 8192)
+                              return "resize wants a window size in pixels, 64..8192, not '" +
+                                     l.args[1] + " " + l.args[2] + "'";
+                          window.resize(int(w), int(h));
+                          r.step();  // the new size is read in the next frame
+                          return "";
+                      });
     runner.addCommand("tap", 2, 2, [&window](ScriptRunner& r, const ScriptLine& l) -> std::string {
         char* end1 = nullptr;
         char* end2 = nullptr;
@@ -133,13 +136,13 @@ int runWindow(GameApp& app, const Options& o) {
     const FrameTimes& t = window->frameTimes();
     if (wo.lockstep && !t.empty()) {
         double mean = t.mean();
-        std::fprintf(stderr,
-                     "wayfare: %zu frames at %dx%d (3D at %.2f; %s), mean %.2f ms = %.1f fps (%.2fx "
-                     "60 fps), p99 %.2f ms, longest %.1f ms, peak resident %ld MB\n",
-                     t.count(), window->width(), window->height(), double(window->renderScale()),
-                     window->qualitySummary().c_str(), mean,
-                     1000.0 / mean, 1000.0 / mean / 60.0, t.percentile(0.99), t.longest(),
-                     peakResidentMB());
+        std::fprintf(
+            stderr,
+            "wayfare: %zu frames at %dx%d (3D at %.2f; %s), mean %.2f ms = %.1f fps (%.2fx "
+            "60 fps), p99 %.2f ms, longest %.1f ms, peak resident %ld MB\n",
+            t.count(), window->width(), window->height(), double(window->renderScale()),
+            window->qualitySummary().c_str(), mean, 1000.0 / mean, 1000.0 / mean / 60.0,
+            t.percentile(0.99), t.longest(), peakResidentMB());
     }
     return rc;
 }

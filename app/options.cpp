@@ -28,11 +28,13 @@ const char* usageText() {
            "  --offline            the network is unreachable\n"
            "  --ads MODE           simulated ads: fill, nofill or fail\n"
            "  --frames N           stop after N frames\n"
-           "  --screenshot FILE    window: save the last frame as PNG (after --frames N, default 60)\n"
+           "  --screenshot FILE    window: save the last frame as PNG (after --frames N, default "
+           "60)\n"
            "  --render-scale X     window: draw the 3D world at X (0.25..1) of the window size\n"
            "                       (default 1; a quality level sets its own)\n"
            "  --quality N          quality level 0 (lowest) to 5 before the first frame: light,\n"
-           "                       shadows, draw distance, particles; the main menu sets the level\n"
+           "                       shadows, draw distance, particles; the main menu sets the "
+           "level\n"
            "                       from the machine's memory when it starts, so there it wins.\n"
            "                       Without it the window lowers the level while frames are slow\n"
            "                       and remembers where it settled (saved key QualityCap)\n"
@@ -140,8 +142,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 error = "option " + a + " wants a whole number >= 0, not '" + v + "'";
                 return std::nullopt;
             }
-            if (a == "--seed") o.seed = std::uint64_t(n);
-            else o.frames = n;
+            if (a == "--seed")
+                o.seed = std::uint64_t(n);
+            else
+                o.frames = n;
         } else if (i == 0 && a == "prefs") {
             o.command = "prefs";
         } else {

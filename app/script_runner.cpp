@@ -13,15 +13,15 @@
 #include "platform/core/describe.h"
 #include "platform/core/engine.h"
 #include "platform/device/device.h"
+#include "platform/input/gamepad.h"
 #include "platform/input/input.h"
 #include "platform/input/key_bindings.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
-#include "platform/input/gamepad.h"
 #include "platform/ui/hit_test.h"
 #include "platform/ui/pointer.h"
-#include "platform/ui/ui_focus.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_focus.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle.h"
 
@@ -447,8 +447,9 @@ void ScriptRunner::addBuiltins() {
             SceneObject* o = r.resolve(l.args[1], err);
             if (o && o->activeInHierarchy() == wantVisible) return "";
             if (f >= limit || r.engine().device().quitRequested())
-                return "still " + std::string(o ? (wantVisible ? "hidden" : "visible")
-                                                  : "not there (" + err + ")") +
+                return "still " +
+                       std::string(o ? (wantVisible ? "hidden" : "visible")
+                                     : "not there (" + err + ")") +
                        " after " + secondsText(timeout) + " s";
             r.step();
         }
@@ -529,15 +530,17 @@ void ScriptRunner::addBuiltins() {
                           return "";
                       });
     }
-    addSubcommand("expect", "focused", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
-        SceneObject* f = UiFocus::of(r.engine()).focused();
-        if (l.args[2] == "none") return f ? "the focus is on " + f->path() : "";
-        std::string err;
-        SceneObject* o = r.resolve(l.args[2], err);
-        if (!o) return err;
-        if (f != o) return "the focus is on " + (f ? f->path() : std::string("nothing"));
-        return "";
-    });
+    addSubcommand("expect", "focused", 1, 1,
+                  [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+                      SceneObject* f = UiFocus::of(r.engine()).focused();
+                      if (l.args[2] == "none") return f ? "the focus is on " + f->path() : "";
+                      std::string err;
+                      SceneObject* o = r.resolve(l.args[2], err);
+                      if (!o) return err;
+                      if (f != o)
+                          return "the focus is on " + (f ? f->path() : std::string("nothing"));
+                      return "";
+                  });
     addSubcommand("expect", "pref", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         PrefStore& s = r.engine().prefs();
         const std::string& key = l.args[2];
@@ -625,7 +628,7 @@ void ScriptRunner::addBuiltins() {
         };
         double v = 0;
         if (what == "fill" || what == "nofill" || what == "fail") {
-            c.fill = what == "fill" ? AdsFill::Always
+            c.fill = what == "fill"     ? AdsFill::Always
                      : what == "nofill" ? AdsFill::Never
                                         : AdsFill::Fail;
         } else if (what == "rate") {
@@ -833,17 +836,25 @@ void ScriptRunner::addBuiltins() {
     // A game pad's button, through the same focus and pad mapping as a real pad in the window.
     addCommand("pad", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         static const std::pair<const char*, bool GamepadState::*> kButtons[] = {
-            {"a", &GamepadState::a},           {"b", &GamepadState::b},
-            {"x", &GamepadState::x},           {"y", &GamepadState::y},
-            {"start", &GamepadState::start},   {"back", &GamepadState::back},
-            {"up", &GamepadState::dpadUp},     {"down", &GamepadState::dpadDown},
-            {"left", &GamepadState::dpadLeft}, {"right", &GamepadState::dpadRight},
-            {"lb", &GamepadState::leftShoulder}, {"rb", &GamepadState::rightShoulder}};
+            {"a", &GamepadState::a},
+            {"b", &GamepadState::b},
+            {"x", &GamepadState::x},
+            {"y", &GamepadState::y},
+            {"start", &GamepadState::start},
+            {"back", &GamepadState::back},
+            {"up", &GamepadState::dpadUp},
+            {"down", &GamepadState::dpadDown},
+            {"left", &GamepadState::dpadLeft},
+            {"right", &GamepadState::dpadRight},
+            {"lb", &GamepadState::leftShoulder},
+            {"rb", &GamepadState::rightShoulder}};
         if (l.args[2] != "down" && l.args[2] != "up") return "wants down or up";
         bool GamepadState::*button = nullptr;
         for (auto& [name, b] : kButtons)
             if (l.args[1] == name) button = b;
-        if (!button) return "no pad button '" + l.args[1] + "'; buttons: a b x y start back up down left right lb rb";
+        if (!button)
+            return "no pad button '" + l.args[1] +
+                   "'; buttons: a b x y start back up down left right lb rb";
         ScriptPad& pad = ScriptPad::of(r.engine());
         pad.state.*button = l.args[2] == "down";
         GamepadState fed = pad.state;

@@ -76,7 +76,7 @@ struct ScriptLine {
 };
 
 class ScriptRunner {
-public:
+  public:
     // `step` runs one frame; by default engine.frame().
     explicit ScriptRunner(Engine& engine, std::function<void()> step = {});
 
@@ -121,7 +121,7 @@ public:
 
     static std::vector<std::string> tokenize(const std::string& line, std::string& error);
 
-private:
+  private:
     struct Entry {
         int minArgs, maxArgs;
         Command command;

@@ -34,7 +34,9 @@ void BM_FrameWith10kWaitingSequences(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameWith10kWaitingSequences)->Unit(benchmark::kMicrosecond);
 
-std::filesystem::path contentDir() { return WF_CONTENT_DIR; }
+std::filesystem::path contentDir() {
+    return WF_CONTENT_DIR;
+}
 
 void BM_ParseGamePlayScene(benchmark::State& state) {
     registerGameComponents();

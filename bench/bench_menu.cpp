@@ -46,7 +46,8 @@ void BM_MainMenuFrame(benchmark::State& state) {
 
     auto t0 = std::chrono::steady_clock::now();
     for (auto _ : state) e.frame();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 
     // A frame that did no work would read fast too: the countdown must have moved.
     if (state.iterations() >= 120 && countdown->text == before)

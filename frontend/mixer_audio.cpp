@@ -1,10 +1,10 @@
 // MixerAudio: AudioSource state mapped onto SDL_mixer channels.
 #include "frontend/mixer_audio.h"
 
-#include <algorithm>
-
 #include <SDL.h>
 #include <SDL_mixer.h>
+
+#include <algorithm>
 
 #include "platform/core/log.h"
 
@@ -110,14 +110,17 @@ void MixerAudio::stop(AudioSource& s) {
 void MixerAudio::pause(AudioSource& s, bool paused) {
     int ch = channelOf(s);
     if (ch < 0) return;
-    if (paused) Mix_Pause(ch);
-    else if (!globalPaused_) Mix_Resume(ch);
+    if (paused)
+        Mix_Pause(ch);
+    else if (!globalPaused_)
+        Mix_Resume(ch);
 }
 
 void MixerAudio::volume(AudioSource& s, float effective) {
     volumes_[&s] = effective;
     int ch = channelOf(s);
-    if (ch >= 0) Mix_Volume(ch, int(std::lround(std::clamp(effective, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+    if (ch >= 0)
+        Mix_Volume(ch, int(std::lround(std::clamp(effective, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
 }
 
 void MixerAudio::globalPause(bool paused) {
@@ -139,6 +142,8 @@ void MixerAudio::sourceGone(AudioSource& s) {
     volumes_.erase(&s);
 }
 
-int MixerAudio::playingChannels() const { return Mix_Playing(-1); }
+int MixerAudio::playingChannels() const {
+    return Mix_Playing(-1);
+}
 
 }  // namespace wf

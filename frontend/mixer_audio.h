@@ -15,7 +15,7 @@ struct Mix_Chunk;
 namespace wf {
 
 class MixerAudio : public AudioBackend {
-public:
+  public:
     // Opens the mixer; nullptr (with `error`) only when not even the dummy driver opens.
     static std::unique_ptr<MixerAudio> open(std::string& error);
     ~MixerAudio() override;
@@ -31,7 +31,7 @@ public:
     const std::string& driver() const { return driver_; }
     int playingChannels() const;
 
-private:
+  private:
     MixerAudio() = default;
     int channelOf(const AudioSource& s) const;  // -1 when it has none now
     Mix_Chunk* chunk(const std::filesystem::path& file);

@@ -19,8 +19,8 @@
 #include "platform/store/pref_store.h"
 #include "platform/ui/hit_test.h"
 #include "platform/ui/pointer.h"
-#include "platform/ui/ui_focus.h"
 #include "platform/ui/ui.h"
+#include "platform/ui/ui_focus.h"
 
 namespace wf {
 
@@ -28,7 +28,7 @@ namespace {
 
 // Splits text into the lines it shows as: at its own line breaks, and wrapped at `wrap` pixels.
 std::vector<std::pair<const char*, const char*>> layoutLines(ImFont* font, float size, float wrap,
-                                                              const std::string& text) {
+                                                             const std::string& text) {
     std::vector<std::pair<const char*, const char*>> out;
     const char* p = text.c_str();
     const char* end = p + text.size();
@@ -122,9 +122,9 @@ const UiLayer::Texture* UiLayer::texture(const std::string& sprite) {
         unsigned char* px = stbi_load(file.c_str(), &t.w, &t.h, &n, 4);
         if (!px) {
             // Drawn as its colour alone; one line per sprite, not per frame.
-            Log::warn("sprite '" + sprite + "' does not load (" + file.string() +
-                          "); drawing its colour",
-                      "ui");
+            Log::warn(
+                "sprite '" + sprite + "' does not load (" + file.string() + "); drawing its colour",
+                "ui");
         } else {
             glGenTextures(1, &t.id);
             glBindTexture(GL_TEXTURE_2D, t.id);
@@ -185,8 +185,10 @@ void UiLayer::draw(Engine& engine, int width, int height) {
                     ua.y = 1 - fill;
                 }
                 if (fill > 0) {
-                    if (id) dl->AddImage(id, fa, fb, ua, ub, c);
-                    else dl->AddRectFilled(fa, fb, c);
+                    if (id)
+                        dl->AddImage(id, fa, fb, ua, ub, c);
+                    else
+                        dl->AddRectFilled(fa, fb, c);
                 }
             } else if (method == "radial" && fill < 1) {
                 // Clockwise from the top, as a dial gauge fills.
@@ -225,9 +227,11 @@ void UiLayer::draw(Engine& engine, int width, int height) {
                 };
                 float hw = r.w / 2, hh = r.h / 2;
                 ImVec2 p0 = at(-hw, -hh), p1 = at(hw, -hh), p2 = at(hw, hh), p3 = at(-hw, hh);
-                if (id) dl->AddImageQuad(id, p0, p1, p2, p3, ImVec2(0, 0), ImVec2(1, 0),
-                                         ImVec2(1, 1), ImVec2(0, 1), c);
-                else dl->AddQuadFilled(p0, p1, p2, p3, c);
+                if (id)
+                    dl->AddImageQuad(id, p0, p1, p2, p3, ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1),
+                                     ImVec2(0, 1), c);
+                else
+                    dl->AddQuadFilled(p0, p1, p2, p3, c);
             } else if (id) {
                 dl->AddImage(id, a, b, ImVec2(0, 0), ImVec2(1, 1), c);
             } else {
@@ -253,7 +257,8 @@ void UiLayer::draw(Engine& engine, int width, int height) {
         if (auto* f = o.get<InputField>(); f && f->enabled()) {
             bool focused = editField_ == f && !editObj_.expired();
             dl->AddRectFilled(a, b, col({0.97f, 0.97f, 0.97f, 0.95f}, tint, alpha), 4 * sy_);
-            dl->AddRect(a, b, col(focused ? Color{0.2f, 0.5f, 0.95f, 1} : Color{0.4f, 0.4f, 0.4f, 1}),
+            dl->AddRect(a, b,
+                        col(focused ? Color{0.2f, 0.5f, 0.95f, 1} : Color{0.4f, 0.4f, 0.4f, 1}),
                         4 * sy_, 0, focused ? 2.0f : 1.0f);
             const std::string& shown = focused ? editText_ : f->text;
             bool placeholder = shown.empty();
@@ -267,7 +272,8 @@ void UiLayer::draw(Engine& engine, int width, int height) {
                         txt.c_str());
             if (focused && std::fmod(ImGui::GetTime(), 1.0) < 0.6) {
                 float cx2 = placeholder ? p.x : p.x + ts.x + 1;
-                dl->AddLine(ImVec2(cx2, p.y), ImVec2(cx2, p.y + size), col({0.1f, 0.1f, 0.1f, 1}), 2);
+                dl->AddLine(ImVec2(cx2, p.y), ImVec2(cx2, p.y + size), col({0.1f, 0.1f, 0.1f, 1}),
+                            2);
             }
             dl->PopClipRect();
         }
@@ -286,9 +292,10 @@ void UiLayer::draw(Engine& engine, int width, int height) {
     if (UiFocus& focus = UiFocus::of(engine); focus.ringShown()) {
         UiRect fr;
         if (SceneObject* f = focus.focused(); f && uiRectOf(*f, fr)) {
-            ImVec2 a(fr.x * sx_ - 4, fr.y * sy_ - 4), b((fr.x + fr.w) * sx_ + 4, (fr.y + fr.h) * sy_ + 4);
-            dl->AddRect(ImVec2(a.x - 2, a.y - 2), ImVec2(b.x + 2, b.y + 2), IM_COL32(10, 10, 14, 255),
-                        8 * sy_, 0, 3.0f);
+            ImVec2 a(fr.x * sx_ - 4, fr.y * sy_ - 4),
+                b((fr.x + fr.w) * sx_ + 4, (fr.y + fr.h) * sy_ + 4);
+            dl->AddRect(ImVec2(a.x - 2, a.y - 2), ImVec2(b.x + 2, b.y + 2),
+                        IM_COL32(10, 10, 14, 255), 8 * sy_, 0, 3.0f);
             dl->AddRect(a, b, IM_COL32(255, 212, 59, 255), 6 * sy_, 0, 3.0f);
         }
     }
@@ -310,7 +317,8 @@ void UiLayer::draw(Engine& engine, int width, int height) {
             float bw = 1000 * sx_, x = (float(width) - bw) / 2;
             ImVec2 total = textSize(font, size, bw - 40 * sx_, said);
             float bh = total.y + 24 * sy_, y = float(height) - 40 * sy_ - bh;
-            dl->AddRectFilled(ImVec2(x, y), ImVec2(x + bw, y + bh), IM_COL32(10, 12, 18, 190), 8 * sy_);
+            dl->AddRectFilled(ImVec2(x, y), ImVec2(x + bw, y + bh), IM_COL32(10, 12, 18, 190),
+                              8 * sy_);
             drawText(dl, font, size, x + 20 * sx_, y, bw - 40 * sx_, bh, "center", said,
                      IM_COL32(255, 255, 255, 255), bw - 40 * sx_);
         }

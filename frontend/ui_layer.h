@@ -20,7 +20,7 @@ class Selectable;
 class InputField;
 
 class UiLayer {
-public:
+  public:
     explicit UiLayer(std::filesystem::path contentDir);
     ~UiLayer();
     UiLayer(const UiLayer&) = delete;
@@ -38,9 +38,9 @@ public:
     void pointerUp(Engine& engine, float x, float y);
     void textInput(const char* utf8);
     void backspace();
-    void commitEdit();        // Enter, or focus elsewhere: the field's text is typed in
+    void commitEdit();                   // Enter, or focus elsewhere: the field's text is typed in
     void beginEdit(SceneObject& field);  // the keyboard's focus opened it for typing
-    bool editing() const;     // keys go to an input field rather than the game
+    bool editing() const;                // keys go to an input field rather than the game
 
     // Deletes the sprites' GL textures; call while the context is current.
     void releaseTextures();

@@ -1,24 +1,24 @@
 // Window: SDL2 + GL 3.3 core + ImGui, and the fixed-step loop around the engine.
 #include "frontend/window.h"
 
-#include <algorithm>
-#include <cstdlib>
-#include <chrono>
-#include <cmath>
-#include <map>
-#include <numeric>
-
 #include <SDL.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <imgui.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <numeric>
+
 #include "frontend/ad_overlay.h"
+#include "frontend/font_lookup.h"
 #include "frontend/gl.h"
 #include "frontend/gl_renderer.h"
-#include "frontend/font_lookup.h"
 #include "frontend/key_position.h"
 #include "frontend/mixer_audio.h"
 #include "frontend/pointer_cursors.h"
@@ -33,8 +33,8 @@
 #include "platform/input/gamepad.h"
 #include "platform/input/input.h"
 #include "platform/input/key_bindings.h"
-#include "platform/scene/scene_manager.h"
 #include "platform/render/quality_governor.h"
+#include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
 #include "platform/ui/ui_focus.h"
 
@@ -66,7 +66,8 @@ void treeNode(SceneObject& o) {
 
 // F12: what the game is doing right now, for whoever is chasing a bug. `rebinding` names the
 // action whose next key press becomes its key.
-// Graphics: the level drawn, the one asked for, the learnt cap; pick a level or start learning anew.
+// Graphics: the level drawn, the one asked for, the learnt cap; pick a level or start learning
+// anew.
 void drawGraphicsInspector(Engine& engine, QualityGovernor& governor, int drawn, bool learning) {
     Device& device = engine.device();
     ImGui::Text("drawn at quality %d; asked %d (-1: default); best this machine holds: %d%s", drawn,
@@ -80,8 +81,8 @@ void drawGraphicsInspector(Engine& engine, QualityGovernor& governor, int drawn,
     }
 }
 
-void drawInspector(Engine& engine, bool& open, std::string& rebinding, QualityGovernor& governor, int drawn,
-                   bool learning) {
+void drawInspector(Engine& engine, bool& open, std::string& rebinding, QualityGovernor& governor,
+                   int drawn, bool learning) {
     ImGui::SetNextWindowPos(ImVec2(40, 40), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(620, 640), ImGuiCond_FirstUseEver);
     if (!ImGui::Begin("Inspector", &open)) {
@@ -108,16 +109,21 @@ void drawInspector(Engine& engine, bool& open, std::string& rebinding, QualityGo
         if (entries.empty()) ImGui::TextDisabled("none");
         for (auto& e : entries) {
             switch (e.type) {
-            case PrefType::Int: ImGui::BulletText("%s = %lld", e.key.c_str(), e.intValue); break;
-            case PrefType::Float: ImGui::BulletText("%s = %g", e.key.c_str(), e.floatValue); break;
-            case PrefType::String:
-                ImGui::BulletText("%s = \"%s\"", e.key.c_str(), e.stringValue.c_str());
-                break;
+                case PrefType::Int:
+                    ImGui::BulletText("%s = %lld", e.key.c_str(), e.intValue);
+                    break;
+                case PrefType::Float:
+                    ImGui::BulletText("%s = %g", e.key.c_str(), e.floatValue);
+                    break;
+                case PrefType::String:
+                    ImGui::BulletText("%s = \"%s\"", e.key.c_str(), e.stringValue.c_str());
+                    break;
             }
         }
     }
     if (ImGui::CollapsingHeader("Ads")) drawAdsInspector(engine);
-    if (ImGui::CollapsingHeader("Graphics")) drawGraphicsInspector(engine, governor, drawn, learning);
+    if (ImGui::CollapsingHeader("Graphics"))
+        drawGraphicsInspector(engine, governor, drawn, learning);
     if (ImGui::CollapsingHeader("Key bindings")) {
         KeyBindings& keys = KeyBindings::of(engine);
         for (const std::string& action : KeyBindings::actions()) {
@@ -151,7 +157,7 @@ struct Window::Impl {
     bool inspector = false;
     bool fullscreen = false;
     int sizeW = 0, sizeH = 0;  // the size last asked of the device's window setting
-    int quality = -2;  // the level last applied to the renderer
+    int quality = -2;          // the level last applied to the renderer
     QualityGovernor governor;
     std::string rebinding;  // the action the next key press is bound to
     // Scancodes of the held-key actions, rebuilt when the bindings change.
@@ -195,7 +201,8 @@ Window::~Window() {
 bool Window::showStartError(const std::string& text) {
     if (!SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) return false;
     const char* driver = SDL_getenv("SDL_VIDEODRIVER");
-    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy")) return false;
+    if (driver && (std::string(driver) == "offscreen" || std::string(driver) == "dummy"))
+        return false;
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Wayfare", text.c_str(), nullptr) == 0;
 }
 
@@ -208,7 +215,8 @@ void setWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
         Log::warn("window icon " + file.string() + ": " + stbi_failure_reason(), "window");
         return;
     }
-    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
     if (icon) {
         SDL_SetWindowIcon(window, icon);
         SDL_FreeSurface(icon);
@@ -271,12 +279,14 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     impl->step = std::move(simStep);
     impl->options = options;
     if (options.autoQuality)
-        impl->governor = QualityGovernor(engine.prefs().getInt(kQualityCapKey, QualityGovernor::kBest));
+        impl->governor =
+            QualityGovernor(engine.prefs().getInt(kQualityCapKey, QualityGovernor::kBest));
     impl->inspector = options.inspector;
 
     // Without any display SDL may still find a console or offscreen driver and run a window
     // nobody sees; say so instead, unless a driver was asked for by name.
-    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") && !SDL_getenv("WAYLAND_DISPLAY")) {
+    if (!SDL_getenv("SDL_VIDEODRIVER") && !SDL_getenv("DISPLAY") &&
+        !SDL_getenv("WAYLAND_DISPLAY")) {
         error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         return nullptr;
     }
@@ -297,9 +307,9 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     const Device& dev = engine.device();
     impl->sizeW = dev.windowWidth() > 0 ? dev.windowWidth() : options.width;
     impl->sizeH = dev.windowWidth() > 0 ? dev.windowHeight() : options.height;
-    impl->window = SDL_CreateWindow("Wayfare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    impl->sizeW, impl->sizeH,
-                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    impl->window = SDL_CreateWindow(
+        "Wayfare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, impl->sizeW, impl->sizeH,
+        SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!impl->window) {
         error = std::string("the window does not open (") + SDL_GetError() + ")";
         return nullptr;
@@ -340,12 +350,16 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     impl->cursors = std::make_unique<PointerCursors>(engine.options().contentDir);
 
     std::string audioError;
-    if (auto audio = MixerAudio::open(audioError)) Audio::of(engine).setBackend(std::move(audio));
-    else Log::warn(audioError + "; the game runs silent", "audio");
+    if (auto audio = MixerAudio::open(audioError))
+        Audio::of(engine).setBackend(std::move(audio));
+    else
+        Log::warn(audioError + "; the game runs silent", "audio");
 
     // Pads plugged in already arrive as "added" events, like those plugged in later.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) impl->controllers = true;
-    else Log::warn(std::string("no game controllers (") + SDL_GetError() + ")", "input");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+        impl->controllers = true;
+    else
+        Log::warn(std::string("no game controllers (") + SDL_GetError() + ")", "input");
 
     engine.scenes().setLockstep(options.lockstep);
     // The SDKs answer when they answer; a player closes ads and answers the consent form, while
@@ -366,9 +380,9 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     // the first frame the player (or a measurement) sees.
     w->draw();
     glFinish();
-    Log::info("window " + std::to_string(w->w_) + "x" + std::to_string(w->h_) + " on " +
-                  w->glRenderer(),
-              "frontend");
+    Log::info(
+        "window " + std::to_string(w->w_) + "x" + std::to_string(w->h_) + " on " + w->glRenderer(),
+        "frontend");
     return w;
 }
 
@@ -378,12 +392,15 @@ std::string Window::glRenderer() const {
     return std::string(r ? r : "?") + ", " + (v ? v : "?");
 }
 
-float Window::renderScale() const { return impl_->renderer.renderScale(); }
+float Window::renderScale() const {
+    return impl_->renderer.renderScale();
+}
 
 std::string Window::qualitySummary() const {
     const GlRenderer& r = impl_->renderer;
     int q = impl_->quality < 0 ? RenderQuality::kDefaultLevel : impl_->quality;
-    std::string s = "quality " + std::to_string(q) + ": light per " + (r.perPixel() ? "pixel" : "vertex");
+    std::string s =
+        "quality " + std::to_string(q) + ": light per " + (r.perPixel() ? "pixel" : "vertex");
     s += r.shadows() ? ", shadow map " + std::to_string(r.shadowMapSize()) : ", no shadows";
     return s;
 }
@@ -420,10 +437,14 @@ void Window::tapCanvas(float x, float y) {
 namespace {
 const char* mouseButtonName(Uint8 button) {
     switch (button) {
-        case SDL_BUTTON_LEFT: return "Fire1";
-        case SDL_BUTTON_RIGHT: return "Mouse1";
-        case SDL_BUTTON_MIDDLE: return "Mouse2";
-        default: return "MouseOther";
+        case SDL_BUTTON_LEFT:
+            return "Fire1";
+        case SDL_BUTTON_RIGHT:
+            return "Mouse1";
+        case SDL_BUTTON_MIDDLE:
+            return "Mouse2";
+        default:
+            return "MouseOther";
     }
 }
 }  // namespace
@@ -452,130 +473,138 @@ void Window::handleEvents() {
         ImGui_ImplSDL2_ProcessEvent(&e);
         bool imguiMouse = ImGui::GetIO().WantCaptureMouse;
         switch (e.type) {
-        case SDL_QUIT:
-            m.open = false;
-            break;
-        case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-                if (m.pads.count(id)) SDL_GameControllerClose(pad);  // already open
-                else {
-                    m.pads[id] = pad;
-                    const char* name = SDL_GameControllerName(pad);
-                    Log::info(std::string("game controller: ") + (name ? name : "unnamed"), "input");
+            case SDL_QUIT:
+                m.open = false;
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+                    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+                    if (m.pads.count(id))
+                        SDL_GameControllerClose(pad);  // already open
+                    else {
+                        m.pads[id] = pad;
+                        const char* name = SDL_GameControllerName(pad);
+                        Log::info(std::string("game controller: ") + (name ? name : "unnamed"),
+                                  "input");
+                    }
                 }
-            }
-            break;
-        case SDL_CONTROLLERDEVICEREMOVED:
-            if (auto it = m.pads.find(e.cdevice.which); it != m.pads.end()) {
-                SDL_GameControllerClose(it->second);
-                m.pads.erase(it);
-            }
-            break;
-        case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointer.leave();
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                input.releaseAll();
-                pointer.release();
-                m.padFeed = GamepadFeed{};  // what it held was just let go
-            }
-            // Leaving the game and coming back, as the engine's app pause: app-open ads (and
-            // whatever else pauses with the app) follow it.
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                engine.setApplicationPaused(true);
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                e.window.event == SDL_WINDOWEVENT_RESTORED)
-                engine.setApplicationPaused(false);
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (!imguiMouse) input.setButton(mouseButtonName(e.button.button), true);
-            if (e.button.button == SDL_BUTTON_LEFT && !imguiMouse) {
-                float x = px(e.button.x), y = py(e.button.y);
-                toCanvas(e.button.x, e.button.y);
-                pointer.press();
-                // Ads and the consent form sit above the game and take their taps first.
-                if (w_ > 0 && h_ > 0 &&
-                    adsLayerTap(engine, x * kUiCanvasWidth / float(w_), y * kUiCanvasHeight / float(h_)))
-                    break;
-                m.ui->pointerDown(engine, x, y);
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            input.setButton(mouseButtonName(e.button.button), false);
-            if (e.button.button == SDL_BUTTON_LEFT) {
-                m.ui->pointerUp(engine, px(e.button.x), py(e.button.y));
-                pointer.release();
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            toCanvas(e.motion.x, e.motion.y);
-            m.ui->pointerMove(engine, px(e.motion.x), py(e.motion.y));
-            if (!imguiMouse) mouseDx += float(e.motion.xrel), mouseDy += float(e.motion.yrel);
-            break;
-        case SDL_MOUSEWHEEL:
-            if (!imguiMouse) wheel += float(e.wheel.y);
-            break;
-        case SDL_TEXTINPUT:
-            m.ui->textInput(e.text.text);
-            break;
-        case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            bool down = e.type == SDL_KEYDOWN;
-            SDL_Keycode k = e.key.keysym.sym;
-            if (down && k == SDLK_F11) {
-                // Remembered like the settings panel's switch, which it mirrors.
-                Device& d = m.engine->device();
-                d.setFullscreen(!d.fullscreen());
-                m.engine->prefs().setInt("Fullscreen", d.fullscreen() ? 1 : 0);
                 break;
-            }
-            if (down && k == SDLK_F3) {
-                m.overlay = !m.overlay;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                if (auto it = m.pads.find(e.cdevice.which); it != m.pads.end()) {
+                    SDL_GameControllerClose(it->second);
+                    m.pads.erase(it);
+                }
                 break;
-            }
-            if (down && k == SDLK_F12) {
-                m.inspector = !m.inspector;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointer.leave();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    input.releaseAll();
+                    pointer.release();
+                    m.padFeed = GamepadFeed{};  // what it held was just let go
+                }
+                // Leaving the game and coming back, as the engine's app pause: app-open ads (and
+                // whatever else pauses with the app) follow it.
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                    engine.setApplicationPaused(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED)
+                    engine.setApplicationPaused(false);
                 break;
-            }
-            if (down && !e.key.repeat &&
-                KeyBindings::of(engine).captureKey(engine.prefs(), keyPositionName(e.key.keysym)))
+            case SDL_MOUSEBUTTONDOWN:
+                if (!imguiMouse) input.setButton(mouseButtonName(e.button.button), true);
+                if (e.button.button == SDL_BUTTON_LEFT && !imguiMouse) {
+                    float x = px(e.button.x), y = py(e.button.y);
+                    toCanvas(e.button.x, e.button.y);
+                    pointer.press();
+                    // Ads and the consent form sit above the game and take their taps first.
+                    if (w_ > 0 && h_ > 0 &&
+                        adsLayerTap(engine, x * kUiCanvasWidth / float(w_),
+                                    y * kUiCanvasHeight / float(h_)))
+                        break;
+                    m.ui->pointerDown(engine, x, y);
+                }
                 break;
-            if (down && !m.rebinding.empty()) {
-                KeyBindings::of(engine).bind(engine.prefs(), m.rebinding, keyPositionName(e.key.keysym));
-                m.rebinding.clear();
+            case SDL_MOUSEBUTTONUP:
+                input.setButton(mouseButtonName(e.button.button), false);
+                if (e.button.button == SDL_BUTTON_LEFT) {
+                    m.ui->pointerUp(engine, px(e.button.x), py(e.button.y));
+                    pointer.release();
+                }
                 break;
-            }
-            if (m.ui->editing()) {
-                if (down && k == SDLK_BACKSPACE) m.ui->backspace();
-                if (down && (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE))
-                    m.ui->commitEdit();
+            case SDL_MOUSEMOTION:
+                toCanvas(e.motion.x, e.motion.y);
+                m.ui->pointerMove(engine, px(e.motion.x), py(e.motion.y));
+                if (!imguiMouse) mouseDx += float(e.motion.xrel), mouseDy += float(e.motion.yrel);
                 break;
-            }
-            // The focus takes the UI's keys while there is something on screen to press.
-            if (down) {
-                UiFocus& focus = UiFocus::of(engine);
-                bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-                if (focus.keyDown(SDL_GetKeyName(k), shift)) {
-                    if (SceneObject* field = focus.editing()) m.ui->beginEdit(*field);
+            case SDL_MOUSEWHEEL:
+                if (!imguiMouse) wheel += float(e.wheel.y);
+                break;
+            case SDL_TEXTINPUT:
+                m.ui->textInput(e.text.text);
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                bool down = e.type == SDL_KEYDOWN;
+                SDL_Keycode k = e.key.keysym.sym;
+                if (down && k == SDLK_F11) {
+                    // Remembered like the settings panel's switch, which it mirrors.
+                    Device& d = m.engine->device();
+                    d.setFullscreen(!d.fullscreen());
+                    m.engine->prefs().setInt("Fullscreen", d.fullscreen() ? 1 : 0);
                     break;
                 }
+                if (down && k == SDLK_F3) {
+                    m.overlay = !m.overlay;
+                    break;
+                }
+                if (down && k == SDLK_F12) {
+                    m.inspector = !m.inspector;
+                    break;
+                }
+                if (down && !e.key.repeat &&
+                    KeyBindings::of(engine).captureKey(engine.prefs(),
+                                                       keyPositionName(e.key.keysym)))
+                    break;
+                if (down && !m.rebinding.empty()) {
+                    KeyBindings::of(engine).bind(engine.prefs(), m.rebinding,
+                                                 keyPositionName(e.key.keysym));
+                    m.rebinding.clear();
+                    break;
+                }
+                if (m.ui->editing()) {
+                    if (down && k == SDLK_BACKSPACE) m.ui->backspace();
+                    if (down && (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE))
+                        m.ui->commitEdit();
+                    break;
+                }
+                // The focus takes the UI's keys while there is something on screen to press.
+                if (down) {
+                    UiFocus& focus = UiFocus::of(engine);
+                    bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+                    if (focus.keyDown(SDL_GetKeyName(k), shift)) {
+                        if (SceneObject* field = focus.editing()) m.ui->beginEdit(*field);
+                        break;
+                    }
+                }
+                if (e.key.repeat) break;
+                if (KeyBindings::isRawKey(SDL_GetKeyName(k)))
+                    input.setButton(SDL_GetKeyName(k), down);
+                // Held-key actions are read from the keyboard state below; the rest are buttons.
+                std::string action =
+                    KeyBindings::of(engine).actionFor(keyPositionName(e.key.keysym));
+                if (!action.empty() && !Input::isAxisKey(action)) input.setButton(action, down);
+                break;
             }
-            if (e.key.repeat) break;
-            if (KeyBindings::isRawKey(SDL_GetKeyName(k))) input.setButton(SDL_GetKeyName(k), down);
-            // Held-key actions are read from the keyboard state below; the rest are buttons.
-            std::string action = KeyBindings::of(engine).actionFor(keyPositionName(e.key.keysym));
-            if (!action.empty() && !Input::isAxisKey(action)) input.setButton(action, down);
-            break;
-        }
-        default:
-            break;
+            default:
+                break;
         }
     }
 
     // The picture the game picked last frame; ImGui's own cursors only over its own windows.
     ImGuiIO& io = ImGui::GetIO();
-    if (io.WantCaptureMouse) io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
+    if (io.WantCaptureMouse)
+        io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
     else {
         io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
         m.cursors->apply(pointer);
@@ -623,7 +652,9 @@ void Window::handleEvents() {
         auto ax = [&](SDL_GameControllerAxis a) {
             return float(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
         };
-        auto bt = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; };
+        auto bt = [&](SDL_GameControllerButton b) {
+            return SDL_GameControllerGetButton(pad, b) != 0;
+        };
         GamepadState p;
         p.leftX = ax(SDL_CONTROLLER_AXIS_LEFTX);
         p.leftY = ax(SDL_CONTROLLER_AXIS_LEFTY);
@@ -671,7 +702,8 @@ void Window::draw() {
     }
     // The menu may pick another quality level at any time.
     int asked = m.engine->device().qualityLevel();
-    if (int q = m.options.autoQuality ? m.governor.effective(asked, RenderQuality::kDefaultLevel) : asked;
+    if (int q = m.options.autoQuality ? m.governor.effective(asked, RenderQuality::kDefaultLevel)
+                                      : asked;
         q != m.quality) {
         RenderQuality rq = RenderQuality::forLevel(q, m.options.renderScale);
         if (asked < 0) rq.renderScale = m.options.renderScale;  // the window's own scale then
@@ -753,13 +785,15 @@ bool Window::frame() {
     draw();
     SDL_GL_SwapWindow(m.window);
     if (m.options.finishFrames) glFinish();
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     times_.add(ms);
     const RenderStats& st = m.renderer.stats();
     if (m.options.autoQuality && m.options.learnQuality &&
         m.governor.frame(ms, m.quality, st.instancesDrawn + st.chunksDrawn > 0)) {
-        Log::info("graphics: quality " + std::to_string(m.quality) + " does not hold 60 fps here; quality " +
-                      std::to_string(m.governor.cap()) + " from now on",
+        Log::info("graphics: quality " + std::to_string(m.quality) +
+                      " does not hold 60 fps here; quality " + std::to_string(m.governor.cap()) +
+                      " from now on",
                   "render");
         m.engine->prefs().setInt(kQualityCapKey, m.governor.cap());
     }

@@ -36,7 +36,7 @@ struct WindowOptions {
 };
 
 class Window {
-public:
+  public:
     // Opens the window and its GL context, ImGui and sound. nullptr with `error` in one line
     // (no display, no GL 3.3) when it cannot.
     static std::unique_ptr<Window> open(Engine& engine, std::function<void()> simStep,
@@ -68,7 +68,7 @@ public:
     // The quality level in force and what it draws: "quality 3: light per pixel, shadow map 1024".
     std::string qualitySummary() const;
 
-private:
+  private:
     struct Impl;
     explicit Window(std::unique_ptr<Impl> impl);
     void handleEvents();

@@ -5,7 +5,6 @@
 #include "platform/audio/audio.h"
 #include "platform/path/register_path.h"
 #include "platform/physics/register_physics.h"
-#include "platform/vehicle/register_vehicle.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_settings.h"
 #include "platform/ui/fade_on_show.h"
@@ -13,6 +12,7 @@
 #include "platform/ui/scene_wiring.h"
 #include "platform/ui/ui.h"
 #include "platform/vehicle/chase_camera.h"
+#include "platform/vehicle/register_vehicle.h"
 
 namespace wf {
 

@@ -52,8 +52,9 @@ void gamePlay::caption(int i, bool on) {
 void gamePlay::setBusDrag(float drag) {
     SceneObject& bus = players[VehicleSelection::_index];
     auto* body = bus.get<Rigidbody>();
-    if (!body) throw MissingContent("gamePlay", "players", VehicleSelection::_index,
-                                    "the bus " + bus.path() + " has no Rigidbody");
+    if (!body)
+        throw MissingContent("gamePlay", "players", VehicleSelection::_index,
+                             "the bus " + bus.path() + " has no Rigidbody");
     body->drag = drag;
 }
 
@@ -89,17 +90,28 @@ void gamePlay::start() {
     hide(*uiButtons);
     gameplayAudios[kRouteSound].stop();
     switch (k) {
-        case 0: startSequence("Level1", Level1()); break;
-        case 1: startSequence("Level2", Level2()); break;
-        case 2: startSequence("Level3", Level3()); break;
-        case 3: startSequence("Level4", Level4()); break;
-        case 4: startSequence("Level5", Level5()); break;
+        case 0:
+            startSequence("Level1", Level1());
+            break;
+        case 1:
+            startSequence("Level2", Level2());
+            break;
+        case 2:
+            startSequence("Level3", Level3());
+            break;
+        case 3:
+            startSequence("Level4", Level4());
+            break;
+        case 4:
+            startSequence("Level5", Level5());
+            break;
     }
 }
 
 void gamePlay::rccCamComponets() {
     auto* chase = rccCamera->getInChildren<ChaseCamera>();
-    if (!chase) throw MissingContent("gamePlay", "rccCamera", -1, "no ChaseCamera on the rig", false);
+    if (!chase)
+        throw MissingContent("gamePlay", "rccCamera", -1, "no ChaseCamera on the rig", false);
     chase->distance = 14;
     chase->height = 5.5f;
 }
@@ -131,7 +143,9 @@ Sequence gamePlay::Level1() {
     hide(*screenfade);
 }
 
-Sequence gamePlay::Level2() { return oneShotIntro(10, 2, 8, 17, 3, 1, 1.5); }
+Sequence gamePlay::Level2() {
+    return oneShotIntro(10, 2, 8, 17, 3, 1, 1.5);
+}
 
 Sequence gamePlay::Level3() {
     co_await wait(5);
@@ -170,9 +184,13 @@ Sequence gamePlay::Level3() {
     hide(*screenfade);
 }
 
-Sequence gamePlay::Level4() { return oneShotIntro(4, 8, 16, 12, 8, 0.9, 1); }
+Sequence gamePlay::Level4() {
+    return oneShotIntro(4, 8, 16, 12, 8, 0.9, 1);
+}
 
-Sequence gamePlay::Level5() { return oneShotIntro(2, 6, 14, 15, 9, 0.9, 1); }
+Sequence gamePlay::Level5() {
+    return oneShotIntro(2, 6, 14, 15, 9, 0.9, 1);
+}
 
 Sequence gamePlay::oneShotIntro(double lead, int text, int voice, double hold, int camera,
                                 double fadeIn, double fadeOut) {
@@ -192,7 +210,9 @@ Sequence gamePlay::oneShotIntro(double lead, int text, int voice, double hold, i
     hide(*screenfade);
 }
 
-void gamePlay::startEngine() { startSequence("engineStart", engineStart()); }
+void gamePlay::startEngine() {
+    startSequence("engineStart", engineStart());
+}
 
 Sequence gamePlay::engineStart() {
     co_await wait(0);
@@ -217,7 +237,9 @@ void gamePlay::VehicleIndex() {
     show(Levels[MainMenu::levelNo]);
 }
 
-void gamePlay::Rain() { RenderSettings::of(engine()).skybox = nightSkyMat; }
+void gamePlay::Rain() {
+    RenderSettings::of(engine()).skybox = nightSkyMat;
+}
 
 void gamePlay::pauseBtn() {
     setBusDrag(10);
@@ -258,7 +280,9 @@ Sequence gamePlay::Restartgame() {
     engine().scenes().loadScene(engine().scenes().activeIndex());
 }
 
-void gamePlay::home() { startSequence("Returnhome", Returnhome()); }
+void gamePlay::home() {
+    startSequence("Returnhome", Returnhome());
+}
 
 Sequence gamePlay::Returnhome() {
     hide(panels[kEngineStartPanel]);
@@ -311,7 +335,7 @@ void gamePlay::Skip() {
             std::vector<int> cams, texts, voices;
         };
         static const Takedown takedowns[] = {
-            {{0, 1}, {0, 1}, {6, 7}}, {{3}, {2}, {8}}, {{4, 5, 6, 7}, {3, 4, 5}, {9, 10, 11}},
+            {{0, 1}, {0, 1}, {6, 7}}, {{3}, {2}, {8}},  {{4, 5, 6, 7}, {3, 4, 5}, {9, 10, 11}},
             {{8}, {8}, {16}},         {{9}, {6}, {14}},
         };
         int k = MainMenu::levelNo;

@@ -3,19 +3,19 @@
 // tables that the route, cockpit and weather components reach through it.
 #pragma once
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/describe.h"
 #include "platform/core/table.h"
 
-#include <functional>
-#include <string>
-#include <vector>
-
 namespace wf {
 
 class gamePlay : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "gamePlay";
 
     // --- process state ---
@@ -29,15 +29,15 @@ public:
     Table<SceneObject> players;          // the buses, by VehicleSelection._index
     Table<SceneObject> playerPositions;  // start placement per level
     Table<SceneObject> LevelCams;        // 0,1 level 0; 2 stop camera; 3 level 1; 4-7 level 2; 8; 9
-    Table<SceneObject> Start_Texts;      // captions: 0,1 level 0; 2; 3-5 level 2; 8 level 3; 6 level 4
-    Ref<SceneObject> ticketBG;           // backdrop behind every caption
+    Table<SceneObject> Start_Texts;  // captions: 0,1 level 0; 2; 3-5 level 2; 8 level 3; 6 level 4
+    Ref<SceneObject> ticketBG;       // backdrop behind every caption
     Ref<SceneObject> screenfade;
     Ref<SceneObject> skipBtn;
-    Ref<SceneObject> rccCamera;          // the chase camera rig
-    Ref<SceneObject> uiButtons;          // the driving controls
-    Table<SceneObject> Routes;           // route guidance of levels 0..2
-    Table<SceneObject> panels;           // see the panel indexes below
-    Table<AudioSource> gameplayAudios;   // see the sound indexes below
+    Ref<SceneObject> rccCamera;         // the chase camera rig
+    Ref<SceneObject> uiButtons;         // the driving controls
+    Table<SceneObject> Routes;          // route guidance of levels 0..2
+    Table<SceneObject> panels;          // see the panel indexes below
+    Table<AudioSource> gameplayAudios;  // see the sound indexes below
     Ref<AudioSource> EngineAudio;
     std::string nightSkyMat = "sky/night";
     Ref<SceneObject> noInternetPanel;
@@ -64,10 +64,10 @@ public:
     // --- cockpit: dashboard toggles and indicators (game/cockpit/) ---
     // Declared in describeCockpit (game/cockpit/game_play_dashboard.cpp).
     // Press counters, one per button: 0 when the level opens, 1 after a state-1 press.
-    int restartI = 0, engI = 0, camI = 0, driveI = 0, revI = 0, contI = 0, hlIndex = 0,
-        muIndex = 0, hornIndex = 0, wiperIndex = 0, infoIndex = 0, acI = 0, smIndex = 0,
-        mdIndex = 0, radioI = 0, seatI = 0, dblI = 0, lindI = 0, RindI = 0, handI = 0, raceI = 0,
-        braI = 0, ligI = 0, micI = 0;
+    int restartI = 0, engI = 0, camI = 0, driveI = 0, revI = 0, contI = 0, hlIndex = 0, muIndex = 0,
+        hornIndex = 0, wiperIndex = 0, infoIndex = 0, acI = 0, smIndex = 0, mdIndex = 0, radioI = 0,
+        seatI = 0, dblI = 0, lindI = 0, RindI = 0, handI = 0, raceI = 0, braI = 0, ligI = 0,
+        micI = 0;
     // Icon pairs (sprite content paths): element 0 the off icon, element 1 the on icon.
     using SpritePair = std::vector<std::string>;
     SpritePair restartS, engS, camS, driveS, revS, hlSprite, muSprite, hornSprite, wiperimage,
@@ -91,18 +91,18 @@ public:
     static constexpr int kRestartIcon = 0, kEngineIcon = 1, kCameraIcon = 3, kDriveIcon = 5,
                          kReverseIcon = 6, kHeadlightIcon = 8, kMusicIcon = 9, kHazardIcon = 10,
                          kHornIcon = 11, kInfoIcon = 13, kAcIcon = 14, kMirrorIcon = 15,
-                         kPanelSwitchIcon = 16, kRadioIcon = 17, kSeatIcon = 20,
-                         kLeftIcon = 24, kRightIcon = 25, kRaceIcon = 26, kBrakeIcon = 27,
-                         kHandbrakeIcon = 28, kLightsIcon = 30, kMicIcon = 31;
+                         kPanelSwitchIcon = 16, kRadioIcon = 17, kSeatIcon = 20, kLeftIcon = 24,
+                         kRightIcon = 25, kRaceIcon = 26, kBrakeIcon = 27, kHandbrakeIcon = 28,
+                         kLightsIcon = 30, kMicIcon = 31;
 
     // --- weather (users in game/world/), declared in describeWorld ---
     Ref<SceneObject> directionlight;  // the scene's sun, switched by the weathers
 
     // Panel indexes.
-    static constexpr int kEngineStartPanel = 0, kPausePanel = 1, kFailPanel = 2,
-                         kCompletePanel = 3, kInfoPanel = 4, kSwitchPanel = 5, kRadioPanel = 6,
-                         kLoadingPanel = 7, kInfoCompanion = 8, kFinishPanel = 9,
-                         kMirrorLeftPanel = 10, kMirrorRightPanel = 11;
+    static constexpr int kEngineStartPanel = 0, kPausePanel = 1, kFailPanel = 2, kCompletePanel = 3,
+                         kInfoPanel = 4, kSwitchPanel = 5, kRadioPanel = 6, kLoadingPanel = 7,
+                         kInfoCompanion = 8, kFinishPanel = 9, kMirrorLeftPanel = 10,
+                         kMirrorRightPanel = 11;
     static constexpr int kStopCamera = 2;  // LevelCams entry of the stop view
     // Sound indexes.
     static constexpr int kLevelMusic = 0, kHorn = 1, kAirCon = 2, kRouteSound = 3, kBrakeSound = 4,
@@ -172,7 +172,7 @@ public:
     static void describeCockpit(Describe<gamePlay>& d);  // dashboard tables and handlers
     static void describeWorld(Describe<gamePlay>& d);    // weather tables
 
-private:
+  private:
     void show(SceneObject& o) { o.setActive(true); }
     void hide(SceneObject& o) { o.setActive(false); }
     void caption(int i, bool on);

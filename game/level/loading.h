@@ -12,7 +12,7 @@
 namespace wf {
 
 class loading : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "loading";
 
     Ref<SceneObject> Loading;  // the loading screen, hidden until 1 s after start

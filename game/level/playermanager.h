@@ -7,7 +7,7 @@
 namespace wf {
 
 class Playermanager : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "Playermanager";
 
     Table<SceneObject> players;  // filled in the scene; nothing reads it

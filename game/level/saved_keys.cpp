@@ -5,8 +5,12 @@
 
 namespace wf::keys {
 
-std::string levels(int n) { return "Levels" + std::to_string(n); }
-std::string vehicle(int n) { return "Vehicle" + std::to_string(n); }
+std::string levels(int n) {
+    return "Levels" + std::to_string(n);
+}
+std::string vehicle(int n) {
+    return "Vehicle" + std::to_string(n);
+}
 
 const std::vector<KeyInfo>& table() {
     static const std::vector<KeyInfo> t = {

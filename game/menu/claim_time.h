@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "platform/device/device.h"
 #include "game/level/saved_keys.h"
+#include "platform/device/device.h"
 #include "platform/store/pref_store.h"
 
 namespace wf::claim {

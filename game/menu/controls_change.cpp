@@ -14,7 +14,9 @@ void controlsChange::describe(Describe<controlsChange>& d) {
     d.handler("TButtons", &controlsChange::TButtons).handler("Steering", &controlsChange::Steering);
 }
 
-void controlsChange::start() { instance.reset(this); }
+void controlsChange::start() {
+    instance.reset(this);
+}
 
 void controlsChange::choose(Engine& e, Vehicle::ControlMode mode) {
     e.prefs().setInt(keys::MobileControl, int(mode));
@@ -22,10 +24,18 @@ void controlsChange::choose(Engine& e, Vehicle::ControlMode mode) {
     if (Vehicle* v = Vehicle::active(e)) v->setControlMode(mode);
 }
 
-void controlsChange::chooseTouch(Engine& e) { choose(e, Vehicle::ControlMode::TouchButtons); }
-void controlsChange::chooseSteering(Engine& e) { choose(e, Vehicle::ControlMode::SteeringWheel); }
+void controlsChange::chooseTouch(Engine& e) {
+    choose(e, Vehicle::ControlMode::TouchButtons);
+}
+void controlsChange::chooseSteering(Engine& e) {
+    choose(e, Vehicle::ControlMode::SteeringWheel);
+}
 
-void controlsChange::TButtons() { chooseTouch(engine()); }
-void controlsChange::Steering() { chooseSteering(engine()); }
+void controlsChange::TButtons() {
+    chooseTouch(engine());
+}
+void controlsChange::Steering() {
+    chooseSteering(engine());
+}
 
 }  // namespace wf

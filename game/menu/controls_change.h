@@ -8,7 +8,7 @@
 namespace wf {
 
 class controlsChange : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "controlsChange";
 
     static Ref<controlsChange> instance;  // the one of the running scene

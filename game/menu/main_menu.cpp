@@ -131,7 +131,9 @@ void MainMenu::update() {
     UpdateAllScoreUI();
 }
 
-void MainMenu::selectLevel(int level) { levelNo = level; }
+void MainMenu::selectLevel(int level) {
+    levelNo = level;
+}
 
 void MainMenu::NextLevel() {
     loading->setActive(true);
@@ -157,8 +159,12 @@ void MainMenu::SoundControl() {
     Audio::of(engine()).setChannelVolume(AudioChannel::Effects, v);
 }
 
-void MainMenu::Touch() { controlsChange::chooseTouch(engine()); }
-void MainMenu::Steering() { controlsChange::chooseSteering(engine()); }
+void MainMenu::Touch() {
+    controlsChange::chooseTouch(engine());
+}
+void MainMenu::Steering() {
+    controlsChange::chooseSteering(engine());
+}
 
 void MainMenu::snowBtn() {
     snowy = true;
@@ -186,21 +192,37 @@ void MainMenu::NoQuit() {
     exitPanel->setActive(false);
 }
 
-void MainMenu::Exit() { engine().device().requestQuit(); }
+void MainMenu::Exit() {
+    engine().device().requestQuit();
+}
 
 void MainMenu::setAnimation(bool on) {
     // Stopped through a parameter rather than by switching the Animator off, so the button goes
     // back to its resting look instead of freezing mid-pulse.
     if (Animator* anim = busmode->object().get<Animator>()) anim->setBool(kAttentionStopped, !on);
 }
-void MainMenu::busMode() { setAnimation(false); }
-void MainMenu::levelBack() { setAnimation(true); }
-void MainMenu::MainNext() { setAnimation(true); }
+void MainMenu::busMode() {
+    setAnimation(false);
+}
+void MainMenu::levelBack() {
+    setAnimation(true);
+}
+void MainMenu::MainNext() {
+    setAnimation(true);
+}
 
-void MainMenu::rateUS() { engine().device().openLink(rateUsUrl); }
-void MainMenu::moreGames() { engine().device().openLink(moreGamesUrl); }
-void MainMenu::farmingGame() { engine().device().openLink(farmingGameUrl); }
-void MainMenu::privacyPolicy() { engine().device().openLink(privacyPolicyUrl); }
+void MainMenu::rateUS() {
+    engine().device().openLink(rateUsUrl);
+}
+void MainMenu::moreGames() {
+    engine().device().openLink(moreGamesUrl);
+}
+void MainMenu::farmingGame() {
+    engine().device().openLink(farmingGameUrl);
+}
+void MainMenu::privacyPolicy() {
+    engine().device().openLink(privacyPolicyUrl);
+}
 
 void MainMenu::adShow() {
     ads::ifManager([](AdManagerSurface& a) {

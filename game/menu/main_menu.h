@@ -17,7 +17,7 @@ namespace wf {
 int qualityLevelForMemory(int memoryMB);
 
 class MainMenu : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "MainMenu";
 
     Ref<SceneObject> loading;  // the loading panel, shown before the gameplay scene loads
@@ -82,9 +82,11 @@ public:
     // Every balance text follows "sco" as claims and purchases change it, not only at start.
     void update() override;
 
-private:
+  private:
     template <int N>
-    void selectLevelN() { selectLevel(N); }
+    void selectLevelN() {
+        selectLevel(N);
+    }
     void setAnimation(bool on);
 };
 

@@ -13,6 +13,8 @@ inline int add(int a, int b) {
     return static_cast<int>(sum);
 }
 
-inline int subtract(int a, int b) { return add(a, b == INT_MIN ? INT_MAX : -b); }
+inline int subtract(int a, int b) {
+    return add(a, b == INT_MIN ? INT_MAX : -b);
+}
 
 }  // namespace wf::money

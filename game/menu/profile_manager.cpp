@@ -17,8 +17,12 @@ void ProfileManager::describe(Describe<ProfileManager>& d) {
     d.handler("LoadProfile", &ProfileManager::LoadProfile);
 }
 
-std::string ProfileManager::resourcePath(int n) { return "ProfileImages/profile_" + std::to_string(n); }
-std::string ProfileManager::spritePath(int n) { return "sprites/" + resourcePath(n) + ".png"; }
+std::string ProfileManager::resourcePath(int n) {
+    return "ProfileImages/profile_" + std::to_string(n);
+}
+std::string ProfileManager::spritePath(int n) {
+    return "sprites/" + resourcePath(n) + ".png";
+}
 
 void ProfileManager::start() {
     LoadProfile();

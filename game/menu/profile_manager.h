@@ -10,7 +10,7 @@
 namespace wf {
 
 class ProfileManager : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "ProfileManager";
 
     Ref<Image> profileImageDisplay;

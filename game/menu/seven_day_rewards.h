@@ -13,14 +13,14 @@
 namespace wf {
 
 class SevenDayRewards : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "SevenDayRewards";
 
-    Table<Button> rewardButtons;   // day 1 at index 0; the first carries an animation
-    Table<Text> buttonText;        // each button's label
+    Table<Button> rewardButtons;    // day 1 at index 0; the first carries an animation
+    Table<Text> buttonText;         // each button's label
     Table<SceneObject> lockImages;  // the lock over each button
-    claim::Stamp lastClaimTime;    // nullopt: the smallest date-and-time value
-    int currentDay = 0;            // the next day to claim, 0..7
+    claim::Stamp lastClaimTime;     // nullopt: the smallest date-and-time value
+    int currentDay = 0;             // the next day to claim, 0..7
     // Wait before day i+1 can be claimed, counted from the last claim, in seconds.
     static constexpr std::array<long long, 7> unlockIntervals{
         0, 24 * 3600, 72 * 3600, 120 * 3600, 168 * 3600, 216 * 3600, 288 * 3600};
@@ -30,7 +30,7 @@ public:
 
     static void describe(Describe<SevenDayRewards>& d);
 
-    void InitializeRewards();  // reads the keys and labels every button
+    void InitializeRewards();   // reads the keys and labels every button
     void UpdateButtonTimers();  // the current day's button: countdown or "Claim"
     void CollectReward(int dayIndex);
     void UpdateTotalScore(int bonus);  // "sco" + bonus (saturating), saved at once
@@ -48,7 +48,7 @@ public:
     void start() override;
     void update() override;
 
-private:
+  private:
     void claimDay(int n);
     static void setText(const Ref<Text>& ref, const std::string& value);
 };

@@ -10,12 +10,12 @@
 namespace wf {
 
 class UserProfileManager : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "UserProfileManager";
 
     Ref<InputField> nameInputField, companyInputField;
     Ref<Button> saveButton, skipButton;
-    Table<Button> actionButtons;  // avatar buttons: button i chooses avatar i
+    Table<Button> actionButtons;                  // avatar buttons: button i chooses avatar i
     Table<SceneObject> imageArray1, imageArray2;  // avatar pictures; only the chosen one shows
     Ref<SceneObject> profilePanel;
     Ref<SceneObject> mainMenuPanel;
@@ -40,7 +40,7 @@ public:
 
     void start() override;
 
-private:
+  private:
     void showMainMenu();
 };
 

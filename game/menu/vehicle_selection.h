@@ -13,7 +13,7 @@
 namespace wf {
 
 class VehicleSelection : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "VehicleSelection";
 
     Ref<AudioSource> purchase;      // a purchase went through
@@ -47,7 +47,7 @@ public:
     void start() override;
     void onEnable() override;  // every opening shows `_index` with its arrows
 
-private:
+  private:
     void setArrows();
     int openedOn_ = 0;
     int priceOf(int index) const;

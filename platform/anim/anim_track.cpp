@@ -50,9 +50,12 @@ void AnimTrack::apply(SceneObject& obj, float t) const {
         float u = span > 0 ? (t - a[0]) / span : 1;
         value = {a[1] + (b[1] - a[1]) * u, a[2] + (b[2] - a[2]) * u, a[3] + (b[3] - a[3]) * u};
     }
-    if (k == Property::Position) obj.setLocalPosition(value);
-    else if (k == Property::Rotation) obj.setLocalRotation(Quat::euler(value));
-    else obj.setLocalScale(value);
+    if (k == Property::Position)
+        obj.setLocalPosition(value);
+    else if (k == Property::Rotation)
+        obj.setLocalRotation(Quat::euler(value));
+    else
+        obj.setLocalScale(value);
 }
 
 }  // namespace wf

@@ -17,7 +17,7 @@
 namespace wf {
 
 class AnimTrack : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "AnimTrack";
 
     std::string clip;

@@ -32,16 +32,31 @@ void Animator::describe(Describe<Animator>& d) {
         .field("speed", &Animator::speed);
 }
 
-void Animator::setBool(std::string_view name, bool v) { params_[std::string(name)] = v ? 1 : 0; }
-void Animator::setInt(std::string_view name, int v) { params_[std::string(name)] = float(v); }
-void Animator::setFloat(std::string_view name, float v) { params_[std::string(name)] = v; }
-void Animator::setTrigger(std::string_view name) { triggers_[std::string(name)] = true; }
-void Animator::resetTrigger(std::string_view name) { triggers_.erase(std::string(name)); }
+void Animator::setBool(std::string_view name, bool v) {
+    params_[std::string(name)] = v ? 1 : 0;
+}
+void Animator::setInt(std::string_view name, int v) {
+    params_[std::string(name)] = float(v);
+}
+void Animator::setFloat(std::string_view name, float v) {
+    params_[std::string(name)] = v;
+}
+void Animator::setTrigger(std::string_view name) {
+    triggers_[std::string(name)] = true;
+}
+void Animator::resetTrigger(std::string_view name) {
+    triggers_.erase(std::string(name));
+}
 
-
-bool Animator::getBool(std::string_view name) const { return lookup(params_, name) != 0; }
-int Animator::getInt(std::string_view name) const { return int(lookup(params_, name)); }
-float Animator::getFloat(std::string_view name) const { return lookup(params_, name); }
+bool Animator::getBool(std::string_view name) const {
+    return lookup(params_, name) != 0;
+}
+int Animator::getInt(std::string_view name) const {
+    return int(lookup(params_, name));
+}
+float Animator::getFloat(std::string_view name) const {
+    return lookup(params_, name);
+}
 bool Animator::triggerSet(std::string_view name) const {
     return triggers_.find(name) != triggers_.end();
 }
@@ -63,9 +78,8 @@ void Animator::parse() {
         size_t colon = line.find(':', arrow);
         Transition t;
         t.from = trim(std::string_view(line).substr(0, arrow));
-        t.to = trim(std::string_view(line).substr(arrow + 2, colon == std::string::npos
-                                                                 ? std::string::npos
-                                                                 : colon - arrow - 2));
+        t.to = trim(std::string_view(line).substr(
+            arrow + 2, colon == std::string::npos ? std::string::npos : colon - arrow - 2));
         if (t.from.empty() || t.to.empty()) {
             bad("names no state");
             continue;
@@ -91,7 +105,8 @@ void Animator::parse() {
                 size_t at = part.find(text);
                 if (at == std::string::npos) continue;
                 c.param = trim(std::string_view(part).substr(0, at));
-                std::string num = trim(std::string_view(part).substr(at + std::string(text).size()));
+                std::string num =
+                    trim(std::string_view(part).substr(at + std::string(text).size()));
                 std::istringstream in(num);
                 if (c.param.empty() || !(in >> c.value) || !in.eof()) ok = false;
                 c.op = op;
@@ -127,15 +142,33 @@ bool Animator::holds(const Transition& t) const {
         bool trig = triggers_.count(c.param) > 0;
         bool ok = false;
         switch (c.op) {
-            case Condition::True: ok = v != 0 || trig; break;
-            case Condition::False: ok = v == 0 && !trig; break;
-            case Condition::Eq: ok = v == c.value; break;
-            case Condition::Ne: ok = v != c.value; break;
-            case Condition::Lt: ok = v < c.value; break;
-            case Condition::Gt: ok = v > c.value; break;
-            case Condition::Le: ok = v <= c.value; break;
-            case Condition::Ge: ok = v >= c.value; break;
-            case Condition::End: ok = clipFinished(); break;
+            case Condition::True:
+                ok = v != 0 || trig;
+                break;
+            case Condition::False:
+                ok = v == 0 && !trig;
+                break;
+            case Condition::Eq:
+                ok = v == c.value;
+                break;
+            case Condition::Ne:
+                ok = v != c.value;
+                break;
+            case Condition::Lt:
+                ok = v < c.value;
+                break;
+            case Condition::Gt:
+                ok = v > c.value;
+                break;
+            case Condition::Le:
+                ok = v <= c.value;
+                break;
+            case Condition::Ge:
+                ok = v >= c.value;
+                break;
+            case Condition::End:
+                ok = clipFinished();
+                break;
         }
         if (!ok) return false;
     }
@@ -177,7 +210,9 @@ bool Animator::looping() const {
     return std::find(loops.begin(), loops.end(), state_) != loops.end();
 }
 
-bool Animator::clipFinished() const { return !looping() && time_ >= clipLength(); }
+bool Animator::clipFinished() const {
+    return !looping() && time_ >= clipLength();
+}
 
 void Animator::play(std::string_view s) {
     state_ = std::string(s);

@@ -26,7 +26,7 @@ namespace wf {
 class AnimTrack;
 
 class Animator : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "Animator";
 
     std::string defaultState;
@@ -55,7 +55,7 @@ public:
 
     void update() override;
 
-private:
+  private:
     struct Condition {
         std::string param;  // empty for "end"
         enum Op { True, False, Eq, Ne, Lt, Gt, Le, Ge, End } op = True;

@@ -18,7 +18,8 @@ double wavLength(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return -1;
     char riff[12];
-    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+    if (!in.read(riff, 12) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
         return -1;
     std::uint32_t byteRate = 0;
     for (;;) {
@@ -44,18 +45,24 @@ double wavLength(const std::filesystem::path& file) {
 
 const char* audioChannelName(AudioChannel c) {
     switch (c) {
-    case AudioChannel::Music: return "music";
-    case AudioChannel::Voice: return "voice";
-    case AudioChannel::Effects: break;
+        case AudioChannel::Music:
+            return "music";
+        case AudioChannel::Voice:
+            return "voice";
+        case AudioChannel::Effects:
+            break;
     }
     return "effects";
 }
 
 const char* Audio::volumeKey(AudioChannel c) {
     switch (c) {
-    case AudioChannel::Music: return "Music";
-    case AudioChannel::Voice: return "Voice";
-    case AudioChannel::Effects: break;
+        case AudioChannel::Music:
+            return "Music";
+        case AudioChannel::Voice:
+            return "Voice";
+        case AudioChannel::Effects:
+            break;
     }
     return "Sound";
 }
@@ -160,7 +167,9 @@ void AudioSource::onEnable() {
     if (playOnAwake && !playing_) play();
 }
 
-void AudioSource::onDisable() { stop(); }
+void AudioSource::onDisable() {
+    stop();
+}
 
 void AudioSource::onDestroy() {
     if (!audio_) return;
@@ -225,6 +234,8 @@ void AudioSource::advance(double dt) {
     }
 }
 
-void registerAudioComponents() { registerComponent<AudioSource>(); }
+void registerAudioComponents() {
+    registerComponent<AudioSource>();
+}
 
 }  // namespace wf

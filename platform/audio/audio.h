@@ -23,7 +23,7 @@ const char* audioChannelName(AudioChannel c);  // "music", "effects", "voice"
 
 // What actually makes sound. The default does nothing; the frontend installs a real one.
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     virtual void play(AudioSource&, const std::filesystem::path& /*file*/) {}
     // A clip played once on top of whatever the source plays; nothing follows it afterwards.
@@ -37,7 +37,7 @@ public:
 };
 
 class Audio : public EngineModule {
-public:
+  public:
     static Audio& of(Engine& e);  // created on first use
 
     float masterVolume() const { return master_; }
@@ -70,7 +70,7 @@ public:
     void frameEnd() override;
     explicit Audio(Engine& e);
 
-private:
+  private:
     friend class AudioSource;
     Engine& engine_;
     float master_ = 1;
@@ -83,14 +83,14 @@ private:
 };
 
 class AudioSource : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "AudioSource";
 
     std::string clip;  // content path, e.g. "sounds/horn.wav"
     bool loop = false;
     float volume = 1;
     bool playOnAwake = false;
-    std::string subtitle;  // the words of the clip, shown as a caption while it plays
+    std::string subtitle;             // the words of the clip, shown as a caption while it plays
     std::string channel = "effects";  // "music", "effects" or "voice": its part of the mix
     static void describe(Describe<AudioSource>& d) {
         d.field("clip", &AudioSource::clip).field("loop", &AudioSource::loop);
@@ -102,9 +102,9 @@ public:
     // The part `channel` names; effects for a name that is none (logged once at awake).
     AudioChannel mixChannel() const;
 
-    void play();     // from the start
+    void play();  // from the start
     void stop();
-    void pause();    // holds the position; play() restarts, unPause() goes on
+    void pause();  // holds the position; play() restarts, unPause() goes on
     void unPause();
     // Plays `clip` once over anything the source is playing (its own clip goes on). Silent while
     // the source is inactive; a missing file is logged once.
@@ -122,7 +122,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     friend class Audio;
     void advance(double dt);
     bool playing_ = false;

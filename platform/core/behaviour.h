@@ -22,7 +22,7 @@ class Collider;
 using SequenceId = std::uint64_t;
 
 class Behaviour : public Component {
-public:
+  public:
     virtual void start() {}
     virtual void update() {}
     virtual void fixedUpdate() {}
@@ -47,7 +47,7 @@ public:
 
     bool started() const { return started_; }
 
-private:
+  private:
     friend class Engine;
     bool started_ = false;
     bool registered_ = false;

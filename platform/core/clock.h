@@ -11,18 +11,20 @@ using Ticks = std::int64_t;
 inline constexpr Ticks kTicksPerSecond = 600'000'000;  // 1/60 s = 10,000,000 ticks
 
 Ticks secondsToTicks(double seconds);
-inline double ticksToSeconds(Ticks t) { return double(t) / double(kTicksPerSecond); }
+inline double ticksToSeconds(Ticks t) {
+    return double(t) / double(kTicksPerSecond);
+}
 
 class GameClock {
-public:
+  public:
     static constexpr double kDefaultFrameStep = 1.0 / 60.0;
 
     // Advances one frame of `realSeconds` of frame time; game time grows by that times the scale.
     void advanceFrame(double realSeconds = kDefaultFrameStep);
 
-    double time() const { return ticksToSeconds(gameTicks_); }          // game time, s
-    double realTime() const { return ticksToSeconds(realTicks_); }      // unscaled, s
-    double deltaTime() const { return ticksToSeconds(gameDelta_); }     // this frame, scaled
+    double time() const { return ticksToSeconds(gameTicks_); }           // game time, s
+    double realTime() const { return ticksToSeconds(realTicks_); }       // unscaled, s
+    double deltaTime() const { return ticksToSeconds(gameDelta_); }      // this frame, scaled
     double realDeltaTime() const { return ticksToSeconds(realDelta_); }  // this frame, unscaled
     Ticks gameTicks() const { return gameTicks_; }
     Ticks realTicks() const { return realTicks_; }
@@ -36,7 +38,7 @@ public:
     // Number of fixed steps due after the last advanceFrame (game time, so 0 while paused).
     int takeFixedSteps();
 
-private:
+  private:
     Ticks gameTicks_ = 0;
     Ticks realTicks_ = 0;
     Ticks gameDelta_ = 0;

@@ -18,20 +18,34 @@ MissingContent::MissingContent(std::string component, std::string field, int ind
 
 const char* fieldKindName(FieldKind kind) {
     switch (kind) {
-        case FieldKind::Bool: return "a boolean";
-        case FieldKind::Int: return "an integer";
-        case FieldKind::Float: return "a number";
-        case FieldKind::String: return "a string";
-        case FieldKind::Vec3: return "a vector [x, y, z]";
-        case FieldKind::Color: return "a colour [r, g, b(, a)] or \"#rrggbb\"";
-        case FieldKind::IntList: return "a list of integers";
-        case FieldKind::FloatList: return "a list of numbers";
-        case FieldKind::StringList: return "a list of strings";
-        case FieldKind::ObjectRef: return "an object path or null";
-        case FieldKind::ComponentRef: return "the path of an object with the component";
-        case FieldKind::ObjectTable: return "a list of object paths";
-        case FieldKind::ComponentTable: return "a list of paths of objects with the component";
-        case FieldKind::Bindings: return "a list of \"/path:handler\" bindings";
+        case FieldKind::Bool:
+            return "a boolean";
+        case FieldKind::Int:
+            return "an integer";
+        case FieldKind::Float:
+            return "a number";
+        case FieldKind::String:
+            return "a string";
+        case FieldKind::Vec3:
+            return "a vector [x, y, z]";
+        case FieldKind::Color:
+            return "a colour [r, g, b(, a)] or \"#rrggbb\"";
+        case FieldKind::IntList:
+            return "a list of integers";
+        case FieldKind::FloatList:
+            return "a list of numbers";
+        case FieldKind::StringList:
+            return "a list of strings";
+        case FieldKind::ObjectRef:
+            return "an object path or null";
+        case FieldKind::ComponentRef:
+            return "the path of an object with the component";
+        case FieldKind::ObjectTable:
+            return "a list of object paths";
+        case FieldKind::ComponentTable:
+            return "a list of paths of objects with the component";
+        case FieldKind::Bindings:
+            return "a list of \"/path:handler\" bindings";
     }
     return "?";
 }
@@ -42,7 +56,9 @@ std::string num(double v) {
     std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
 }
-std::string quoted(const std::string& s) { return "\"" + s + "\""; }
+std::string quoted(const std::string& s) {
+    return "\"" + s + "\"";
+}
 }  // namespace
 
 std::string FieldRange::text() const {
@@ -54,11 +70,16 @@ std::string FieldRange::text() const {
 
 std::string fieldValueText(FieldKind kind, const FieldValue& v) {
     switch (kind) {
-        case FieldKind::Bool: return v.b ? "true" : "false";
-        case FieldKind::Int: return std::to_string(v.i);
-        case FieldKind::Float: return num(v.f);
-        case FieldKind::String: return quoted(v.s);
-        case FieldKind::Vec3: return "[" + num(v.v.x) + ", " + num(v.v.y) + ", " + num(v.v.z) + "]";
+        case FieldKind::Bool:
+            return v.b ? "true" : "false";
+        case FieldKind::Int:
+            return std::to_string(v.i);
+        case FieldKind::Float:
+            return num(v.f);
+        case FieldKind::String:
+            return quoted(v.s);
+        case FieldKind::Vec3:
+            return "[" + num(v.v.x) + ", " + num(v.v.y) + ", " + num(v.v.z) + "]";
         case FieldKind::Color:
             return "[" + num(v.c.r) + ", " + num(v.c.g) + ", " + num(v.c.b) + ", " + num(v.c.a) +
                    "]";
@@ -79,7 +100,8 @@ std::string fieldValueText(FieldKind kind, const FieldValue& v) {
                 out += (i ? ", " : "") + quoted(v.strings[i]);
             return out + "]";
         }
-        default: return "?";
+        default:
+            return "?";
     }
 }
 
@@ -140,7 +162,9 @@ ComponentRegistry& ComponentRegistry::instance() {
     return r;
 }
 
-void ComponentRegistry::add(const ComponentType& type) { types_[type.name] = &type; }
+void ComponentRegistry::add(const ComponentType& type) {
+    types_[type.name] = &type;
+}
 
 const ComponentType* ComponentRegistry::find(std::string_view name) const {
     auto it = types_.find(name);

@@ -122,7 +122,7 @@ const ComponentType& typeOf();
 
 template <class C>
 class Describe {
-public:
+  public:
     explicit Describe(ComponentType& t) : t_(t) {}
 
     template <class B>
@@ -152,8 +152,8 @@ public:
 
     template <class T>
     Describe& field(const char* name, Ref<T> C::*m) {
-        FieldDesc& f = add(name, std::is_same_v<T, SceneObject> ? FieldKind::ObjectRef
-                                                                 : FieldKind::ComponentRef);
+        FieldDesc& f = add(
+            name, std::is_same_v<T, SceneObject> ? FieldKind::ObjectRef : FieldKind::ComponentRef);
         if constexpr (!std::is_same_v<T, SceneObject>) f.refTypeFn = &typeOf<T>;
         f.set = [m](Component& c, const FieldValue& v) {
             SceneObject* o = v.objects.empty() ? nullptr : v.objects[0];
@@ -172,7 +172,7 @@ public:
     template <class T>
     Describe& field(const char* name, Table<T> C::*m) {
         FieldDesc& f = add(name, std::is_same_v<T, SceneObject> ? FieldKind::ObjectTable
-                                                                 : FieldKind::ComponentTable);
+                                                                : FieldKind::ComponentTable);
         if constexpr (!std::is_same_v<T, SceneObject>) f.refTypeFn = &typeOf<T>;
         f.set = [m](Component& c, const FieldValue& v) {
             auto& table = self(c).*m;
@@ -229,24 +229,28 @@ public:
         return *this;
     }
 
-private:
-  Describe& within(FieldRange r) {
-      t_.fields.back().range = r;
-      return *this;
-  }
+  private:
+    Describe& within(FieldRange r) {
+        t_.fields.back().range = r;
+        return *this;
+    }
     static C& self(Component& c) { return static_cast<C&>(c); }
     static const C& self(const Component& c) { return static_cast<const C&>(c); }
 
     template <class T>
     static T* resolve(SceneObject* o) {
         if (!o) return nullptr;
-        if constexpr (std::is_same_v<T, SceneObject>) return o;
-        else return o->get<T>();
+        if constexpr (std::is_same_v<T, SceneObject>)
+            return o;
+        else
+            return o->get<T>();
     }
     template <class T>
     static SceneObject* objectOf(T* t) {
-        if constexpr (std::is_same_v<T, SceneObject>) return t;
-        else return &t->object();
+        if constexpr (std::is_same_v<T, SceneObject>)
+            return t;
+        else
+            return &t->object();
     }
     template <class T>
     static std::string pathText(T* t) {
@@ -263,7 +267,7 @@ private:
     template <class M>
     Describe& scalar(const char* name, FieldKind kind, M C::*m);
 
-private:
+  private:
     ComponentType& t_;
 };
 
@@ -275,15 +279,24 @@ Describe<C>& Describe<C>::scalar(const char* name, FieldKind kind, M C::*m) {
     FieldDesc& f = add(name, kind);
     f.set = [m, kind](Component& c, const FieldValue& v) {
         M& dst = self(c).*m;
-        if constexpr (std::is_same_v<M, bool>) dst = v.b;
-        else if constexpr (std::is_same_v<M, int>) dst = int(v.i);
-        else if constexpr (std::is_same_v<M, float>) dst = float(v.f);
-        else if constexpr (std::is_same_v<M, std::string>) dst = v.s;
-        else if constexpr (std::is_same_v<M, Vec3>) dst = v.v;
-        else if constexpr (std::is_same_v<M, Color>) dst = v.c;
-        else if constexpr (std::is_same_v<M, std::vector<int>>) dst.assign(v.ints.begin(), v.ints.end());
-        else if constexpr (std::is_same_v<M, std::vector<float>>) dst.assign(v.floats.begin(), v.floats.end());
-        else if constexpr (std::is_same_v<M, std::vector<std::string>>) dst = v.strings;
+        if constexpr (std::is_same_v<M, bool>)
+            dst = v.b;
+        else if constexpr (std::is_same_v<M, int>)
+            dst = int(v.i);
+        else if constexpr (std::is_same_v<M, float>)
+            dst = float(v.f);
+        else if constexpr (std::is_same_v<M, std::string>)
+            dst = v.s;
+        else if constexpr (std::is_same_v<M, Vec3>)
+            dst = v.v;
+        else if constexpr (std::is_same_v<M, Color>)
+            dst = v.c;
+        else if constexpr (std::is_same_v<M, std::vector<int>>)
+            dst.assign(v.ints.begin(), v.ints.end());
+        else if constexpr (std::is_same_v<M, std::vector<float>>)
+            dst.assign(v.floats.begin(), v.floats.end());
+        else if constexpr (std::is_same_v<M, std::vector<std::string>>)
+            dst = v.strings;
         (void)kind;
     };
     f.get = [m](const Component& c) {
@@ -315,13 +328,13 @@ Describe<C>& Describe<C>::scalar(const char* name, FieldKind kind, M C::*m) {
 
 // Process-wide list of component types by name. Types are added by registerComponent<T>().
 class ComponentRegistry {
-public:
+  public:
     static ComponentRegistry& instance();
     void add(const ComponentType& type);
     const ComponentType* find(std::string_view name) const;
     std::vector<const ComponentType*> all() const;
 
-private:
+  private:
     std::map<std::string, const ComponentType*, std::less<>> types_;
 };
 

@@ -42,7 +42,9 @@ PrefStore& Engine::prefs() {
     return *prefs_;
 }
 
-void Engine::setPrefs(PrefStore* store) { prefs_ = store; }
+void Engine::setPrefs(PrefStore* store) {
+    prefs_ = store;
+}
 
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     auto obj = std::make_shared<SceneObject>(std::move(name));
@@ -167,8 +169,10 @@ void Engine::flushDestroys() {
             auto obj = w.lock();
             if (!obj) continue;
             destroyNow(*obj);
-            if (obj->parent_) std::erase(obj->parent_->children_, obj);
-            else std::erase(roots_, obj);
+            if (obj->parent_)
+                std::erase(obj->parent_->children_, obj);
+            else
+                std::erase(roots_, obj);
             obj->parent_ = nullptr;
         }
     }
@@ -279,16 +283,22 @@ void Engine::setApplicationPaused(bool paused) {
 
 SequenceId Behaviour::startSequence(std::string name, Sequence seq) {
     if (!isActiveAndEnabled() || !object().engine()) {
-        Log::error("sequence '" + name + "' not started: " + typeName() + " on " +
-                       object().path() + " is inactive",
+        Log::error("sequence '" + name + "' not started: " + typeName() + " on " + object().path() +
+                       " is inactive",
                    "core");
         return 0;
     }
     return engine().scheduler_.start(*this, std::move(name), std::move(seq));
 }
-void Behaviour::stopSequence(SequenceId id) { engine().scheduler_.stop(id); }
-void Behaviour::stopAllSequences() { engine().scheduler_.stopOwner(*this); }
-int Behaviour::runningSequences() const { return engine().scheduler_.count(*this); }
+void Behaviour::stopSequence(SequenceId id) {
+    engine().scheduler_.stop(id);
+}
+void Behaviour::stopAllSequences() {
+    engine().scheduler_.stopOwner(*this);
+}
+int Behaviour::runningSequences() const {
+    return engine().scheduler_.count(*this);
+}
 
 void Behaviour::invoke(std::string_view handler, double delay) {
     engine().scheduler_.invoke(*this, handler, delay, 0);
@@ -299,7 +309,9 @@ void Behaviour::invokeRepeating(std::string_view handler, double delay, double i
 void Behaviour::cancelInvoke(std::string_view handler) {
     engine().scheduler_.cancelInvoke(*this, handler);
 }
-void Behaviour::cancelInvoke() { engine().scheduler_.cancelInvoke(*this, ""); }
+void Behaviour::cancelInvoke() {
+    engine().scheduler_.cancelInvoke(*this, "");
+}
 bool Behaviour::isInvoking(std::string_view handler) const {
     return engine().scheduler_.isInvoking(*this, handler);
 }

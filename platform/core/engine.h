@@ -26,7 +26,7 @@ class Device;
 
 // A subsystem that the engine steps (physics, audio, UI input, ...). All hooks are optional.
 class EngineModule {
-public:
+  public:
     virtual ~EngineModule() = default;
     virtual void fixedStep(double /*dt*/) {}
     virtual void frameEnd() {}
@@ -38,7 +38,7 @@ struct EngineOptions {
 };
 
 class Engine {
-public:
+  public:
     explicit Engine(EngineOptions options = {});
     ~Engine();
     Engine(const Engine&) = delete;
@@ -59,7 +59,7 @@ public:
     // Runs queued destroys now; for callers between frames (the script runner, tests). Never call
     // it from inside a component.
     void flush();
-    void keepAlive(SceneObject& root);  // survives scene changes
+    void keepAlive(SceneObject& root);               // survives scene changes
     SceneObject* find(std::string_view path) const;  // "/Canvas/PausePanel"
     std::vector<SceneObject*> roots() const;
     // Every live object, pre-order, roots in order.
@@ -101,7 +101,7 @@ public:
     // Runs a hook or handler, turning an escaping exception into one error line.
     static void guarded(const Component& c, const char* what, const std::function<void()>& fn);
 
-private:
+  private:
     friend class SceneObject;
     friend class Component;
     friend class Behaviour;

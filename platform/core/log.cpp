@@ -24,9 +24,12 @@ LogState& state() {
 
 const char* Log::levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warn: return "warn";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warn:
+            return "warn";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -82,7 +85,9 @@ LogCapture::LogCapture() {
     });
 }
 
-LogCapture::~LogCapture() { Log::removeSink(id_); }
+LogCapture::~LogCapture() {
+    Log::removeSink(id_);
+}
 
 std::vector<LogLine> LogCapture::lines() const {
     std::lock_guard lock(mutex_);

@@ -18,7 +18,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     // Game lines are quoted exactly; platform lines pass their category ("store", "scene", ...).
     static void info(std::string_view text, std::string_view category = "game");
     static void warn(std::string_view text, std::string_view category = "game");
@@ -38,7 +38,7 @@ public:
 
 // Records every line written while it lives. Safe to read from the test's thread after the fact.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -50,7 +50,7 @@ public:
     void clear();
     std::string dump() const;  // all lines, one per row, for failure messages
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::vector<LogLine> lines_;
     int id_;

@@ -55,6 +55,8 @@ bool nearlyEqual(Quat a, Quat b, float eps) {
     return d > 1 - eps;
 }
 
-bool nearlyEqual(Vec3 a, Vec3 b, float eps) { return (a - b).length() <= eps; }
+bool nearlyEqual(Vec3 a, Vec3 b, float eps) {
+    return (a - b).length() <= eps;
+}
 
 }  // namespace wf

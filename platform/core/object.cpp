@@ -9,8 +9,12 @@
 
 namespace wf {
 
-Engine& Component::engine() const { return *object_->engine(); }
-const std::string& Component::typeName() const { return type_->name; }
+Engine& Component::engine() const {
+    return *object_->engine();
+}
+const std::string& Component::typeName() const {
+    return type_->name;
+}
 
 void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
@@ -95,8 +99,10 @@ void SceneObject::setParent(SceneObject* parent) {
         std::erase(engine_->roots_, self);
     }
     parent_ = parent;
-    if (parent) parent->children_.push_back(self);
-    else if (engine_) engine_->roots_.push_back(self);
+    if (parent)
+        parent->children_.push_back(self);
+    else if (engine_)
+        engine_->roots_.push_back(self);
     if (engine_ && wasActive != activeInHierarchy()) enableTree(!wasActive);
 }
 
@@ -135,8 +141,8 @@ void SceneObject::setPosition(Vec3 world) {
 }
 
 void SceneObject::setRotation(Quat world) {
-    localRot_ = parent_ ? (parent_->rotation().conjugate() * world).normalized()
-                        : world.normalized();
+    localRot_ =
+        parent_ ? (parent_->rotation().conjugate() * world).normalized() : world.normalized();
 }
 
 Component* SceneObject::getByTypeName(std::string_view typeName) const {

@@ -17,7 +17,7 @@ struct ComponentType;
 // Base of everything that sits on a SceneObject. Behaviour (behaviour.h) adds the per-frame
 // lifecycle; plain components (colliders, audio sources, UI pieces) only get the hooks below.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
 
     SceneObject& object() const { return *object_; }
@@ -36,7 +36,7 @@ public:
     virtual void onDisable() {}
     virtual void onDestroy() {}
 
-private:
+  private:
     friend class SceneObject;
     friend class Engine;
     SceneObject* object_ = nullptr;
@@ -47,7 +47,7 @@ private:
 };
 
 class SceneObject : public std::enable_shared_from_this<SceneObject> {
-public:
+  public:
     explicit SceneObject(std::string name);
     ~SceneObject();
     SceneObject(const SceneObject&) = delete;
@@ -118,7 +118,7 @@ public:
     bool keepAlive() const { return keepAlive_; }
     void setKeepAlive(bool on) { keepAlive_ = on; }
 
-private:
+  private:
     friend class Engine;
     friend class Component;
     void enableTree(bool on);
@@ -139,5 +139,3 @@ private:
 };
 
 }  // namespace wf
-
-

@@ -28,7 +28,9 @@ void UntilAwaiter::await_suspend(Sequence::Handle h) {
     p.until = std::move(pred);
 }
 
-Scheduler::~Scheduler() { stopAll(); }
+Scheduler::~Scheduler() {
+    stopAll();
+}
 
 namespace {
 std::string ownerText(const Behaviour& b) {
@@ -52,10 +54,14 @@ bool Scheduler::due(const Entry& e) {
     if (frame <= p.suspendFrame) return false;
     switch (p.wake) {
         case WakeKind::None:
-        case WakeKind::NextFrame: return true;
-        case WakeKind::GameTime: return clock_.gameTicks() >= p.target;
-        case WakeKind::RealTime: return clock_.realTicks() >= p.target;
-        case WakeKind::Until: return p.until && p.until();
+        case WakeKind::NextFrame:
+            return true;
+        case WakeKind::GameTime:
+            return clock_.gameTicks() >= p.target;
+        case WakeKind::RealTime:
+            return clock_.realTicks() >= p.target;
+        case WakeKind::Until:
+            return p.until && p.until();
     }
     return true;
 }
@@ -77,9 +83,9 @@ void Scheduler::finish(Entry& e) {
         try {
             std::rethrow_exception(p.error);
         } catch (const std::exception& ex) {
-            Log::error("sequence '" + e.name + "' of " + ownerText(*e.owner) + " stopped: " +
-                           ex.what(),
-                       "core");
+            Log::error(
+                "sequence '" + e.name + "' of " + ownerText(*e.owner) + " stopped: " + ex.what(),
+                "core");
         } catch (...) {
             Log::error("sequence '" + e.name + "' of " + ownerText(*e.owner) +
                            " stopped by an unknown error",
@@ -158,12 +164,10 @@ std::vector<Scheduler::Info> Scheduler::running() const {
     return out;
 }
 
-void Scheduler::invoke(Behaviour& owner, std::string_view handler, double delay,
-                       double interval) {
+void Scheduler::invoke(Behaviour& owner, std::string_view handler, double delay, double interval) {
     if (owner.object().destroyed()) return;  // a destroyed owner is absent: nothing to call
     if (!owner.type().handler(handler)) {
-        Log::error("invoke: " + owner.typeName() + " has no handler '" + std::string(handler) +
-                       "'",
+        Log::error("invoke: " + owner.typeName() + " has no handler '" + std::string(handler) + "'",
                    "core");
         return;
     }
@@ -206,9 +210,9 @@ void Scheduler::runDueInvokes() {
         try {
             h->call(*owner);
         } catch (const std::exception& ex) {
-            Log::error("delayed call '" + name + "' of " + ownerText(*owner) + " failed: " +
-                           ex.what(),
-                       "core");
+            Log::error(
+                "delayed call '" + name + "' of " + ownerText(*owner) + " failed: " + ex.what(),
+                "core");
         }
     }
     std::erase_if(delayed_, [](const Delayed& d) { return d.cancelled; });

@@ -10,7 +10,7 @@
 namespace wf {
 
 class Scheduler {
-public:
+  public:
     explicit Scheduler(const GameClock& clock) : clock_(clock) {}
     ~Scheduler();
 
@@ -37,7 +37,7 @@ public:
 
     const GameClock& clock() const { return clock_; }
 
-private:
+  private:
     struct Entry {
         SequenceId id;
         Behaviour* owner;

@@ -27,7 +27,7 @@ class Scheduler;
 enum class WakeKind { None, NextFrame, GameTime, RealTime, Until };
 
 class Sequence {
-public:
+  public:
     struct promise_type {
         Scheduler* scheduler = nullptr;
         WakeKind wake = WakeKind::None;
@@ -65,7 +65,7 @@ public:
     Handle release() { return std::exchange(h_, {}); }
     bool valid() const { return bool(h_); }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -85,10 +85,18 @@ struct UntilAwaiter {
     void await_resume() const noexcept {}
 };
 
-inline WaitAwaiter wait(double seconds) { return {WakeKind::GameTime, seconds}; }
-inline WaitAwaiter waitReal(double seconds) { return {WakeKind::RealTime, seconds}; }
-inline WaitAwaiter nextFrame() { return {WakeKind::NextFrame, 0}; }
+inline WaitAwaiter wait(double seconds) {
+    return {WakeKind::GameTime, seconds};
+}
+inline WaitAwaiter waitReal(double seconds) {
+    return {WakeKind::RealTime, seconds};
+}
+inline WaitAwaiter nextFrame() {
+    return {WakeKind::NextFrame, 0};
+}
 // Resumes on the first frame (after this one) at which pred() is true.
-inline UntilAwaiter waitUntil(std::function<bool()> pred) { return {std::move(pred)}; }
+inline UntilAwaiter waitUntil(std::function<bool()> pred) {
+    return {std::move(pred)};
+}
 
 }  // namespace wf

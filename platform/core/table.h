@@ -13,7 +13,7 @@
 namespace wf {
 
 class MissingContent : public std::runtime_error {
-public:
+  public:
     // `index` < 0 with indexed=false: a single reference; tables always name their index.
     MissingContent(std::string component, std::string field, int index, const std::string& reason,
                    bool indexed = true);
@@ -21,7 +21,7 @@ public:
     const std::string& field() const { return field_; }
     int index() const { return index_; }  // -1 for a single reference
 
-private:
+  private:
     std::string component_, field_;
     int index_;
 };
@@ -32,7 +32,7 @@ template <class T>
 class Ref {
     static_assert(std::is_same_v<T, SceneObject> || std::is_base_of_v<Component, T>);
 
-public:
+  public:
     Ref() = default;
     Ref(T* target) { reset(target); }  // NOLINT: assigning a pointer is the natural spelling
 
@@ -66,12 +66,11 @@ public:
         field_ = field;
     }
 
-private:
+  private:
     T& checked() const {
         if (T* p = get()) return *p;
         throw MissingContent(component_, field_, -1,
-                             ptr_ ? "its object has been destroyed" : "nothing is assigned",
-                             false);
+                             ptr_ ? "its object has been destroyed" : "nothing is assigned", false);
     }
     T* ptr_ = nullptr;
     std::weak_ptr<SceneObject> obj_;
@@ -82,7 +81,7 @@ private:
 // A fixed table of scene entries reached by index; every access is checked.
 template <class T>
 class Table {
-public:
+  public:
     Table() = default;
     Table(std::initializer_list<T*> items) {
         for (T* t : items) push_back(t);
@@ -90,9 +89,9 @@ public:
 
     T& operator[](int index) const {
         if (index < 0 || index >= size())
-            throw MissingContent(component_, field_, index,
-                                 "not in the scene (the table has " + std::to_string(size()) +
-                                     " entries)");
+            throw MissingContent(
+                component_, field_, index,
+                "not in the scene (the table has " + std::to_string(size()) + " entries)");
         if (T* p = items_[size_t(index)].get()) return *p;
         throw MissingContent(component_, field_, index,
                              "the entry is empty or its object has been destroyed");
@@ -114,7 +113,7 @@ public:
         for (auto& r : items_) r.setLabel(component, field);
     }
 
-private:
+  private:
     std::vector<Ref<T>> items_;
     const char* component_ = "?";
     const char* field_ = "?";

@@ -160,9 +160,13 @@ const std::string& Device::playerNotice() const {
     return realTime_ < noticeUntil_ ? notice_ : none;
 }
 
-void Device::seed(std::uint64_t s) { rng_.seed(s); }
+void Device::seed(std::uint64_t s) {
+    rng_.seed(s);
+}
 
-float Device::value() { return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_); }
+float Device::value() {
+    return std::uniform_real_distribution<float>(0.0f, 1.0f)(rng_);
+}
 
 int Device::range(int minIncl, int maxExcl) {
     if (maxExcl <= minIncl) return minIncl;

@@ -30,7 +30,7 @@ bool inClockRange(LocalTime t);
 std::string formatIsoLocal(LocalTime t);  // "2026-12-23T08:00:00"
 
 class Device {
-public:
+  public:
     Device();
     ~Device();
     Device(const Device&) = delete;
@@ -46,7 +46,7 @@ public:
 
     // --- random numbers (seedable for repeatable runs) ---
     void seed(std::uint64_t s);
-    float value();                    // uniform in [0, 1]
+    float value();  // uniform in [0, 1]
     int range(int minIncl, int maxExcl);
     float range(float minIncl, float maxIncl);
 
@@ -65,7 +65,9 @@ public:
     // --- graphics quality: 0 (lowest) .. kQualityLevels-1; -1 = the renderer's own default ---
     static constexpr int kQualityLevels = 6;
     int qualityLevel() const { return quality_; }
-    void setQualityLevel(int level) { quality_ = level < 0 ? -1 : std::min(level, kQualityLevels - 1); }
+    void setQualityLevel(int level) {
+        quality_ = level < 0 ? -1 : std::min(level, kQualityLevels - 1);
+    }
 
     // --- the window as the player wants it; the window applies changes on its next frame ---
     bool fullscreen() const { return fullscreen_; }
@@ -103,7 +105,7 @@ public:
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
 
-private:
+  private:
     bool clockSet_ = false;
     LocalTime base_{};
     double sinceSet_ = 0;

@@ -17,8 +17,8 @@ namespace wf {
 class Input;
 
 struct GamepadState {
-    float leftX = 0, leftY = 0;              // -1..1, +x right, +y down as SDL reports
-    float triggerLeft = 0, triggerRight = 0; // 0..1
+    float leftX = 0, leftY = 0;               // -1..1, +x right, +y down as SDL reports
+    float triggerLeft = 0, triggerRight = 0;  // 0..1
     bool a = false, b = false, x = false, y = false;
     bool leftShoulder = false, rightShoulder = false, start = false;
     bool back = false, guide = false, leftStick = false, rightStick = false;
@@ -26,7 +26,7 @@ struct GamepadState {
 };
 
 class GamepadFeed {
-public:
+  public:
     static constexpr const char* kSource = "gamepad";
     static constexpr float kDeadZone = 0.15f;  // worn sticks rest a little off centre
 
@@ -34,7 +34,7 @@ public:
     // everything this feed holds, so a pad pulled out mid-turn does not keep steering.
     void apply(Input& input, const std::vector<GamepadState>& pads);
 
-private:
+  private:
     std::map<std::string, bool> held_;  // the buttons this feed holds down
 };
 

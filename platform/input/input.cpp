@@ -18,8 +18,8 @@ struct AxisKey {
     float push;
 };
 constexpr AxisKey kAxisKeys[] = {
-    {"throttle", "throttle", 1}, {"brake", "brake", 1},    {"left", "steer", -1},
-    {"steerLeft", "steer", -1},  {"right", "steer", 1},    {"steerRight", "steer", 1},
+    {"throttle", "throttle", 1}, {"brake", "brake", 1}, {"left", "steer", -1},
+    {"steerLeft", "steer", -1},  {"right", "steer", 1}, {"steerRight", "steer", 1},
 };
 
 const AxisKey* axisKey(std::string_view key) {
@@ -28,7 +28,9 @@ const AxisKey* axisKey(std::string_view key) {
     return nullptr;
 }
 
-float clean(float value) { return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f; }
+float clean(float value) {
+    return std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
+}
 
 }  // namespace
 
@@ -42,25 +44,32 @@ float Input::axis(std::string_view name) const {
     for (auto& [key, down] : keys_) {
         const AxisKey* k = axisKey(key);
         if (!down || !k || k->axis != name) continue;
-        if (k->push > 0) pushUp = k->push;
-        else pushDown = k->push;
+        if (k->push > 0)
+            pushUp = k->push;
+        else
+            pushDown = k->push;
     }
     return clean(v + pushUp + pushDown);
 }
 
 void Input::setAxisFrom(std::string_view source, std::string_view name, float value) {
     auto src = sources_.find(source);
-    if (src == sources_.end()) src = sources_.emplace(std::string(source), decltype(src->second){}).first;
+    if (src == sources_.end())
+        src = sources_.emplace(std::string(source), decltype(src->second){}).first;
     auto it = src->second.find(name);
-    if (it == src->second.end()) src->second.emplace(std::string(name), clean(value));
-    else it->second = clean(value);
+    if (it == src->second.end())
+        src->second.emplace(std::string(name), clean(value));
+    else
+        it->second = clean(value);
 }
 
 bool Input::isAxis(std::string_view name) {
     return name == "throttle" || name == "brake" || name == "steer" || name == "handbrake";
 }
 
-bool Input::isAxisKey(std::string_view key) { return axisKey(key) != nullptr; }
+bool Input::isAxisKey(std::string_view key) {
+    return axisKey(key) != nullptr;
+}
 
 void Input::setKey(std::string_view key, bool down) {
     if (!axisKey(key)) {
@@ -68,8 +77,10 @@ void Input::setKey(std::string_view key, bool down) {
         return;
     }
     auto it = keys_.find(key);
-    if (it == keys_.end()) keys_.emplace(std::string(key), down);
-    else it->second = down;
+    if (it == keys_.end())
+        keys_.emplace(std::string(key), down);
+    else
+        it->second = down;
 }
 
 bool Input::keyHeld(std::string_view key) const {
@@ -81,8 +92,10 @@ bool Input::keyHeld(std::string_view key) const {
 void Input::setAxis(std::string_view name, float value) {
     float v = clean(value);
     auto it = axes_.find(name);
-    if (it == axes_.end()) axes_.emplace(std::string(name), v);
-    else it->second = v;
+    if (it == axes_.end())
+        axes_.emplace(std::string(name), v);
+    else
+        it->second = v;
 }
 
 bool Input::held(std::string_view name) const {

@@ -19,7 +19,7 @@
 namespace wf {
 
 class Input : public EngineModule {
-public:
+  public:
     static Input& of(Engine& e);  // created on first use
 
     // --- axes ---
@@ -48,7 +48,7 @@ public:
 
     void frameEnd() override;
 
-private:
+  private:
     struct ButtonState {
         bool down = false;
         bool pressed = false;

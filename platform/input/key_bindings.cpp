@@ -16,11 +16,10 @@ struct Default {
 };
 // Arrows and WASD both drive, as players of any keyboard layout expect from a driving game.
 constexpr Default kDefaults[] = {
-    {"throttle", "Up,W"},      {"brake", "Down,S"},         {"steerLeft", "Left,A"},
-    {"steerRight", "Right,D"}, {"handbrake", "Space"},      {"horn", "H"},
-    {"indicatorLeft", "I"},    {"indicatorRight", "O"},     {"lights", "L"},
-    {"engine", "E"},           {"pause", "Escape"},         {"hazard", "U"},
-    {"camera", "C"},           {"wipers", "V"},             {"gear", "R"},
+    {"throttle", "Up,W"},   {"brake", "Down,S"}, {"steerLeft", "Left,A"}, {"steerRight", "Right,D"},
+    {"handbrake", "Space"}, {"horn", "H"},       {"indicatorLeft", "I"},  {"indicatorRight", "O"},
+    {"lights", "L"},        {"engine", "E"},     {"pause", "Escape"},     {"hazard", "U"},
+    {"camera", "C"},        {"wipers", "V"},     {"gear", "R"},
 };
 
 std::string trim(std::string_view s) {
@@ -161,7 +160,8 @@ bool KeyBindings::bind(PrefStore& prefs, std::string_view action, std::string_vi
                                [&](const std::string& k) { return sameKey(k, key); });
         if (it == theirs.end()) continue;
         theirs.erase(it);
-        if (theirs.empty() && !oldFirst.empty() && !sameKey(oldFirst, key)) theirs.push_back(oldFirst);
+        if (theirs.empty() && !oldFirst.empty() && !sameKey(oldFirst, key))
+            theirs.push_back(oldFirst);
         save(prefs, other);
     }
     mine = {key};

@@ -15,7 +15,7 @@ namespace wf {
 class PrefStore;
 
 class KeyBindings : public EngineModule {
-public:
+  public:
     KeyBindings();  // the default keys
     // Created on first use, with the bindings the engine's store remembers.
     static KeyBindings& of(Engine& e);
@@ -45,7 +45,9 @@ public:
 
     // A player's rebinding: the next key pressed (as the window or a scenario names it) is bound
     // to `action`; Escape leaves the binding as it was. "" when no rebinding waits.
-    void capture(std::string_view action) { capturing_ = isAction(action) ? std::string(action) : ""; }
+    void capture(std::string_view action) {
+        capturing_ = isAction(action) ? std::string(action) : "";
+    }
     const std::string& capturing() const { return capturing_; }
     // The key for the waiting rebinding: true when it took the key (bound, or cancelled by Escape).
     bool captureKey(PrefStore& prefs, std::string_view keyName);
@@ -56,7 +58,7 @@ public:
     // Grows on every change, so a caller can rebuild what it derived from the table.
     unsigned version() const { return version_; }
 
-private:
+  private:
     void save(PrefStore& prefs, const std::string& action);
     std::map<std::string, std::vector<std::string>, std::less<>> keys_;
     unsigned version_ = 0;

@@ -59,8 +59,10 @@ void PathMover::update() {
     int n = pointCount();
     if (n == 0 || finished_) return;
     if (points.size() % 3 != 0 && !begun_)
-        Log::warn("PathMover on " + object().path() + ": points is not a list of x, y, z triples; "
-                  "the extra numbers are ignored", "path");
+        Log::warn("PathMover on " + object().path() +
+                      ": points is not a list of x, y, z triples; "
+                      "the extra numbers are ignored",
+                  "path");
     SceneObject& o = object();
     if (!begun_) {
         begun_ = true;
@@ -68,7 +70,8 @@ void PathMover::update() {
         SceneObject* frame = relativeToParent ? o.parent() : nullptr;
         for (int i = 0; i < n; ++i) {
             Vec3 p = point(i);
-            route_.push_back(frame ? frame->position() + frame->rotation() * (p * frame->lossyScale()) : p);
+            route_.push_back(
+                frame ? frame->position() + frame->rotation() * (p * frame->lossyScale()) : p);
         }
         at_ = o.position();
         if (startAtFirstPoint) {
@@ -116,8 +119,10 @@ void PathMover::update() {
             step -= dist;
             ++next_;
             ++corners;
-            if (next_ < n) face(route_[size_t(next_)] - goal);
-            else if (!loop) arrive();
+            if (next_ < n)
+                face(route_[size_t(next_)] - goal);
+            else if (!loop)
+                arrive();
         } else {
             at_ = pos + to * (step / dist);
             o.setPosition(at_);

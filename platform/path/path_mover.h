@@ -20,7 +20,7 @@
 namespace wf {
 
 class PathMover : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "PathMover";
 
     std::vector<float> points;  // x0, y0, z0, x1, y1, z1, ... world space
@@ -35,7 +35,7 @@ public:
 
     int pointCount() const { return int(points.size() / 3); }
     Vec3 point(int i) const;
-    float length() const;  // along the polyline, first point to last
+    float length() const;      // along the polyline, first point to last
     float loopLength() const;  // once round a loop: the polyline and the closing edge
     bool finished() const { return finished_; }
     float travelled() const { return travelled_; }  // along the path since the first point
@@ -45,7 +45,7 @@ public:
 
     void update() override;
 
-private:
+  private:
     void face(Vec3 dir);
     void arrive();
     std::vector<Vec3> route_;  // the points in world space, from the walk's beginning

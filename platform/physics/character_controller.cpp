@@ -25,7 +25,11 @@ Vec3 CharacterController::move(Vec3 delta) {
     return moved;
 }
 
-void CharacterController::onEnable() { physics_detail::addCharacter(*this); }
-void CharacterController::onDisable() { physics_detail::removeCharacter(*this); }
+void CharacterController::onEnable() {
+    physics_detail::addCharacter(*this);
+}
+void CharacterController::onDisable() {
+    physics_detail::removeCharacter(*this);
+}
 
 }  // namespace wf

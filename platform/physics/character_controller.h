@@ -14,14 +14,14 @@ namespace wf {
 namespace physics_detail {
 struct Access;
 struct CharacterRec;
-}
+}  // namespace physics_detail
 
 class CharacterController : public Collider {
-public:
+  public:
     static constexpr const char* kTypeName = "CharacterController";
 
     float radius = 0.5f;
-    float height = 2.0f;   // caps included, along world up
+    float height = 2.0f;       // caps included, along world up
     float slopeLimit = 45.0f;  // degrees: steeper surfaces are walls
     float skinWidth = 0.02f;   // the gap kept to surfaces
 
@@ -36,7 +36,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend struct physics_detail::Access;
     physics_detail::CharacterRec* charRec_ = nullptr;
     bool grounded_ = false;

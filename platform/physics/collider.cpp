@@ -32,7 +32,11 @@ Rigidbody* Collider::attachedRigidbody() const {
     return nullptr;
 }
 
-void Collider::onEnable() { physics_detail::addCollider(*this); }
-void Collider::onDisable() { physics_detail::removeCollider(*this); }
+void Collider::onEnable() {
+    physics_detail::addCollider(*this);
+}
+void Collider::onDisable() {
+    physics_detail::removeCollider(*this);
+}
 
 }  // namespace wf

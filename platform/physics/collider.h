@@ -18,10 +18,10 @@ class Rigidbody;
 namespace physics_detail {
 struct Access;
 struct ColliderRec;
-}
+}  // namespace physics_detail
 
 class Collider : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Collider";
 
     bool isTrigger = false;  // read every physics step
@@ -39,13 +39,13 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend struct physics_detail::Access;
     physics_detail::ColliderRec* rec_ = nullptr;
 };
 
 class BoxCollider : public Collider {
-public:
+  public:
     static constexpr const char* kTypeName = "BoxCollider";
     Vec3 size{1, 1, 1};  // full extents, local units
     static void describe(Describe<BoxCollider>& d);
@@ -53,7 +53,7 @@ public:
 };
 
 class SphereCollider : public Collider {
-public:
+  public:
     static constexpr const char* kTypeName = "SphereCollider";
     float radius = 0.5f;
     static void describe(Describe<SphereCollider>& d);
@@ -62,7 +62,7 @@ public:
 
 // Upright along the local y axis; height counts the two caps.
 class CapsuleCollider : public Collider {
-public:
+  public:
     static constexpr const char* kTypeName = "CapsuleCollider";
     float radius = 0.5f;
     float height = 2.0f;

@@ -18,7 +18,7 @@ namespace physics_detail {
 
 // Hooks around each Bullet step, for code that drives bodies (the vehicle).
 class StepListener {
-public:
+  public:
     virtual ~StepListener() = default;
     virtual void beforeStep(double /*dt*/) {}
     virtual void afterStep(double /*dt*/) {}

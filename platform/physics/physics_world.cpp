@@ -1,8 +1,8 @@
 // PhysicsWorld over Bullet: colliders, bodies and characters in one world, the step, trigger pairs.
 #include "platform/physics/physics_world.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
@@ -36,25 +36,38 @@ constexpr int kSolids = kStatic | kDynamic | kKinematic | kCharacter;
 
 int maskOf(int group) {
     switch (group) {
-        case kStatic: return kDynamic | kMovingTrigger | kQuery;
-        case kDynamic: return kStatic | kDynamic | kKinematic | kStaticTrigger | kCharacter |
-                              kMovingTrigger | kQuery;
-        case kKinematic: return kDynamic | kCharacter | kStaticTrigger | kMovingTrigger | kQuery;
-        case kStaticTrigger: return kDynamic | kKinematic | kCharacter | kMovingTrigger;
+        case kStatic:
+            return kDynamic | kMovingTrigger | kQuery;
+        case kDynamic:
+            return kStatic | kDynamic | kKinematic | kStaticTrigger | kCharacter | kMovingTrigger |
+                   kQuery;
+        case kKinematic:
+            return kDynamic | kCharacter | kStaticTrigger | kMovingTrigger | kQuery;
+        case kStaticTrigger:
+            return kDynamic | kKinematic | kCharacter | kMovingTrigger;
         case kMovingTrigger:
             return kStatic | kDynamic | kKinematic | kCharacter | kStaticTrigger | kMovingTrigger;
-        case kCharacter: return kDynamic | kKinematic | kStaticTrigger | kMovingTrigger | kQuery;
+        case kCharacter:
+            return kDynamic | kKinematic | kStaticTrigger | kMovingTrigger | kQuery;
     }
     return 0;
 }
 
-btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
-btQuaternion bt(Quat q) { return {q.x, q.y, q.z, q.w}; }
-Vec3 wfv(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
+btVector3 bt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
+btQuaternion bt(Quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Vec3 wfv(const btVector3& v) {
+    return {float(v.x()), float(v.y()), float(v.z())};
+}
 Quat wfq(const btQuaternion& q) {
     return Quat{float(q.w()), float(q.x()), float(q.y()), float(q.z())}.normalized();
 }
-Vec3 absv(Vec3 v) { return {std::abs(v.x), std::abs(v.y), std::abs(v.z)}; }
+Vec3 absv(Vec3 v) {
+    return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
+}
 
 struct ColliderRec;
 struct BodyRec;
@@ -175,7 +188,9 @@ void colliderPose(const Collider& c, Vec3& pos, Quat& rot) {
     pos = o.position() + rot * (c.center * o.lossyScale());
 }
 
-btTransform transformOf(Vec3 p, Quat q) { return btTransform(bt(q), bt(p)); }
+btTransform transformOf(Vec3 p, Quat q) {
+    return btTransform(bt(q), bt(p));
+}
 
 }  // namespace physics_detail
 
@@ -323,8 +338,10 @@ struct PhysicsWorld::Impl {
             b.body->setMassProps(0, inertia);
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
         } else {
-            if (b.solids.empty()) inertia = btVector3(1, 1, 1) * (b.mass / 6);
-            else b.shape->calculateLocalInertia(b.mass, inertia);
+            if (b.solids.empty())
+                inertia = btVector3(1, 1, 1) * (b.mass / 6);
+            else
+                b.shape->calculateLocalInertia(b.mass, inertia);
             b.body->setMassProps(b.mass, inertia);
         }
         b.body->setCollisionFlags(flags);
@@ -357,8 +374,10 @@ struct PhysicsWorld::Impl {
         if (ended.empty()) return;
         ++delivering;
         for (auto& [p, side] : ended) {
-            if (side == 1) deliver(*p.cb, *p.ca, 2);
-            else deliver(*p.ca, *p.cb, 2);
+            if (side == 1)
+                deliver(*p.cb, *p.ca, 2);
+            else
+                deliver(*p.ca, *p.cb, 2);
         }
         endDelivery();
     }
@@ -383,9 +402,12 @@ struct PhysicsWorld::Impl {
                 auto* b = dynamic_cast<Behaviour*>(o->components()[i].get());
                 if (!b || !b->isActiveAndEnabled()) continue;
                 Engine::guarded(*b, names[kind], [&] {
-                    if (kind == 0) b->onTriggerEnter(other);
-                    else if (kind == 1) b->onTriggerStay(other);
-                    else b->onTriggerExit(other);
+                    if (kind == 0)
+                        b->onTriggerEnter(other);
+                    else if (kind == 1)
+                        b->onTriggerStay(other);
+                    else
+                        b->onTriggerExit(other);
                 });
             }
         }
@@ -603,9 +625,13 @@ PhysicsWorld& PhysicsWorld::of(Engine& engine) {
     return engine.addModule(std::make_unique<PhysicsWorld>(engine));
 }
 
-PhysicsWorld* PhysicsWorld::find(Engine& engine) { return engine.module<PhysicsWorld>(); }
+PhysicsWorld* PhysicsWorld::find(Engine& engine) {
+    return engine.module<PhysicsWorld>();
+}
 
-Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+Vec3 PhysicsWorld::gravity() const {
+    return impl_->gravity;
+}
 
 void PhysicsWorld::setGravity(Vec3 g) {
     impl_->gravity = g;
@@ -614,21 +640,27 @@ void PhysicsWorld::setGravity(Vec3 g) {
         b->body->setGravity(b->gravity && !b->kinematic ? bt(g) : btVector3(0, 0, 0));
 }
 
-void PhysicsWorld::fixedStep(double dt) { impl_->step(dt); }
+void PhysicsWorld::fixedStep(double dt) {
+    impl_->step(dt);
+}
 
 int PhysicsWorld::colliderCount() const {
     return int(impl_->colliders.size() + impl_->characters.size());
 }
-int PhysicsWorld::bodyCount() const { return int(impl_->bodies.size()); }
-int PhysicsWorld::pairCount() const { return int(impl_->pairs.size()); }
+int PhysicsWorld::bodyCount() const {
+    return int(impl_->bodies.size());
+}
+int PhysicsWorld::pairCount() const {
+    return int(impl_->pairs.size());
+}
 
 std::optional<RaycastHit> PhysicsWorld::raycast(Vec3 origin, Vec3 direction,
                                                 float maxDistance) const {
     float len = direction.length();
     if (len == 0 || maxDistance <= 0) return std::nullopt;
     RayResult r;
-    if (!solidRay(*const_cast<PhysicsWorld*>(this), origin, origin + direction * (maxDistance / len),
-                  nullptr, r))
+    if (!solidRay(*const_cast<PhysicsWorld*>(this), origin,
+                  origin + direction * (maxDistance / len), nullptr, r))
         return std::nullopt;
     auto* o = static_cast<ObjRec*>(r.object->getUserPointer());
     RaycastHit hit;
@@ -668,8 +700,8 @@ struct ChildRay : btCollisionWorld::ClosestRayResultCallback {
 };
 
 // Slab test in the box's own space; a ray starting inside the box does not hit it.
-bool rayBox(const btBoxShape& box, const btTransform& t, const btVector3& from,
-            const btVector3& to, float& fraction, btVector3& normal) {
+bool rayBox(const btBoxShape& box, const btTransform& t, const btVector3& from, const btVector3& to,
+            float& fraction, btVector3& normal) {
     btTransform inv = t.inverse();
     btVector3 a = inv * from, d = inv * to - a;
     btVector3 h = box.getHalfExtentsWithMargin();
@@ -702,13 +734,19 @@ bool rayBox(const btBoxShape& box, const btTransform& t, const btVector3& from,
 
 namespace physics_detail {
 
-btDiscreteDynamicsWorld& bulletWorld(PhysicsWorld& w) { return w.impl().world; }
+btDiscreteDynamicsWorld& bulletWorld(PhysicsWorld& w) {
+    return w.impl().world;
+}
 btRigidBody* bulletBody(Rigidbody& b) {
     BodyRec* r = Access::rec(b);
     return r ? r->body.get() : nullptr;
 }
-void addListener(PhysicsWorld& w, StepListener& l) { w.impl().listeners.push_back(&l); }
-void removeListener(PhysicsWorld& w, StepListener& l) { std::erase(w.impl().listeners, &l); }
+void addListener(PhysicsWorld& w, StepListener& l) {
+    w.impl().listeners.push_back(&l);
+}
+void removeListener(PhysicsWorld& w, StepListener& l) {
+    std::erase(w.impl().listeners, &l);
+}
 bool isTrigger(const btCollisionObject* co) {
     return co && (co->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE);
 }
@@ -860,7 +898,9 @@ void removeCharacter(CharacterController& cc) {
     auto& w = PhysicsWorld::of(cc.engine()).impl();
     ObjRec* self = &r->obj;
     Access::rec(cc) = nullptr;
-    w.endPairs([&](const PhysicsWorld::Impl::Pair& p) { return p.a == self ? 1 : p.b == self ? 2 : 0; });
+    w.endPairs([&](const PhysicsWorld::Impl::Pair& p) {
+        return p.a == self ? 1 : p.b == self ? 2 : 0;
+    });
     w.dropCharacter(*r);
 }
 
@@ -901,8 +941,8 @@ Vec3 characterMove(CharacterController& cc, Vec3 delta, bool& grounded) {
     if (std::max(kMinExtent, cc.radius) != r->radius || cc.height != r->height) {
         r->radius = std::max(kMinExtent, cc.radius);
         r->height = cc.height;
-        r->shape = std::make_unique<btCapsuleShape>(r->radius,
-                                                    std::max(0.0f, r->height - 2 * r->radius));
+        r->shape =
+            std::make_unique<btCapsuleShape>(r->radius, std::max(0.0f, r->height - 2 * r->radius));
         r->co->setCollisionShape(r->shape.get());
     }
     float cosSlope = std::cos(cc.slopeLimit * std::numbers::pi_v<float> / 180.0f);

@@ -39,11 +39,11 @@ struct RaycastHit {
 };
 
 class PhysicsWorld : public EngineModule {
-public:
+  public:
     explicit PhysicsWorld(Engine& engine);
     ~PhysicsWorld() override;
 
-    static PhysicsWorld& of(Engine& engine);   // adds the module when first needed
+    static PhysicsWorld& of(Engine& engine);    // adds the module when first needed
     static PhysicsWorld* find(Engine& engine);  // null when none was made
 
     Vec3 gravity() const;
@@ -62,7 +62,7 @@ public:
     struct Impl;
     Impl& impl() { return *impl_; }
 
-private:
+  private:
     std::unique_ptr<Impl> impl_;
 };
 

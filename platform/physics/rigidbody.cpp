@@ -8,8 +8,12 @@
 namespace wf {
 
 namespace {
-Vec3 wfv(const btVector3& v) { return {float(v.x()), float(v.y()), float(v.z())}; }
-btVector3 bt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 wfv(const btVector3& v) {
+    return {float(v.x()), float(v.y()), float(v.z())};
+}
+btVector3 bt(Vec3 v) {
+    return {v.x, v.y, v.z};
+}
 }  // namespace
 
 void Rigidbody::describe(Describe<Rigidbody>& d) {
@@ -45,19 +49,29 @@ void Rigidbody::setAngularVelocity(Vec3 w) {
     if (auto* b = physics_detail::bulletBody(*this)) b->setAngularVelocity(bt(w));
 }
 
-void Rigidbody::addForce(Vec3 f) { force_ += f; }
+void Rigidbody::addForce(Vec3 f) {
+    force_ += f;
+}
 
 void Rigidbody::movePosition(Vec3 world) {
-    if (isKinematic) movePos_ = world;
-    else object().setPosition(world);
+    if (isKinematic)
+        movePos_ = world;
+    else
+        object().setPosition(world);
 }
 
 void Rigidbody::moveRotation(Quat world) {
-    if (isKinematic) moveRot_ = world;
-    else object().setRotation(world);
+    if (isKinematic)
+        moveRot_ = world;
+    else
+        object().setRotation(world);
 }
 
-void Rigidbody::onEnable() { physics_detail::addBody(*this); }
-void Rigidbody::onDisable() { physics_detail::removeBody(*this); }
+void Rigidbody::onEnable() {
+    physics_detail::addBody(*this);
+}
+void Rigidbody::onDisable() {
+    physics_detail::removeBody(*this);
+}
 
 }  // namespace wf

@@ -18,10 +18,10 @@ namespace wf {
 namespace physics_detail {
 struct Access;
 struct BodyRec;
-}
+}  // namespace physics_detail
 
 class Rigidbody : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Rigidbody";
 
     float mass = 1.0f;          // kg; values <= 0 count as a tiny mass
@@ -47,7 +47,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     friend struct physics_detail::Access;
     physics_detail::BodyRec* rec_ = nullptr;
     // Kept while out of the world, handed over on the way in.

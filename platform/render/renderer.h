@@ -40,8 +40,8 @@ class Renderer : public Component {
 
     std::string shape = "box";  // box | cylinder | sphere | capsule | plane
     Color color{0.8f, 0.8f, 0.8f, 1};
-    Vec3 size{1, 1, 1};      // metres before the object's scale; a plane uses x and z
-    Vec3 offset;             // centre relative to the object, in its local frame
+    Vec3 size{1, 1, 1};  // metres before the object's scale; a plane uses x and z
+    Vec3 offset;         // centre relative to the object, in its local frame
     // Material slots; a shape draws with slot 0's look, and with `color` while it has none.
     Table<Material> materials;
     std::string model;       // content name of a .glb under models/; empty: the shape
@@ -51,7 +51,9 @@ class Renderer : public Component {
         d.field("shape", &Renderer::shape).field("color", &Renderer::color);
         d.field("size", &Renderer::size).field("offset", &Renderer::offset);
         d.field("materials", &Renderer::materials);
-        d.field("model", &Renderer::model).field("node", &Renderer::node).field("tint", &Renderer::tint);
+        d.field("model", &Renderer::model)
+            .field("node", &Renderer::node)
+            .field("tint", &Renderer::tint);
     }
 
     // The colour the shape is drawn in this frame (a destroyed material reads as none).

@@ -15,17 +15,17 @@ namespace wf {
 // A scene file problem: the file, the JSON pointer into it and the reason; for a file brought in
 // by an include, which file included it and where.
 class SceneError : public std::runtime_error {
-public:
-  SceneError(std::string file, std::string pointer, std::string reason,
-             std::string includedFrom = {});
-  const std::string& file() const { return file_; }
-  // "scenes/GamePlay.json at /objects/2/include", "" for the top file.
-  const std::string& includedFrom() const { return includedFrom_; }
-  const std::string& pointer() const { return pointer_; }  // "" for malformed JSON
-  const std::string& reason() const { return reason_; }
+  public:
+    SceneError(std::string file, std::string pointer, std::string reason,
+               std::string includedFrom = {});
+    const std::string& file() const { return file_; }
+    // "scenes/GamePlay.json at /objects/2/include", "" for the top file.
+    const std::string& includedFrom() const { return includedFrom_; }
+    const std::string& pointer() const { return pointer_; }  // "" for malformed JSON
+    const std::string& reason() const { return reason_; }
 
-private:
-  std::string file_, pointer_, reason_, includedFrom_;
+  private:
+    std::string file_, pointer_, reason_, includedFrom_;
 };
 
 struct SceneData {
@@ -61,7 +61,7 @@ struct SceneData {
 // Makes objects from SceneData a few nodes at a time, so a background load spreads the work over
 // frames. The objects stay dormant (no engine, no awake) until Engine::adopt.
 class SceneBuilder {
-public:
+  public:
     explicit SceneBuilder(std::shared_ptr<const SceneData> data);
     // Does up to `budget` units of work (one node or one node's fields); true when finished.
     bool step(int budget);
@@ -69,11 +69,11 @@ public:
     bool done() const;
     std::vector<std::shared_ptr<SceneObject>> takeRoots();
 
-private:
+  private:
     std::shared_ptr<const SceneData> data_;
     std::vector<std::shared_ptr<SceneObject>> objects_;  // by node index
-    size_t created_ = 0;  // nodes made
-    size_t wired_ = 0;    // nodes whose fields are set
+    size_t created_ = 0;                                 // nodes made
+    size_t wired_ = 0;                                   // nodes whose fields are set
 };
 
 }  // namespace wf

@@ -40,9 +40,12 @@ constexpr size_t kMaxJsonDepth = 128;
 std::string escapeToken(std::string_view key) {
     std::string out;
     for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
     }
     return out;
 }
@@ -75,8 +78,10 @@ size_t tooDeepOffset(std::string_view text, size_t limit) {
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
         } else if (c == '"') {
             inString = true;
         } else if (c == '[' || c == '{') {
@@ -114,7 +119,7 @@ struct DuplicateKey {
 // Follows the parser's events so that problems the parser itself cannot place (duplicate keys,
 // numbers too large for a double) still get a JSON pointer.
 class JsonTracker {
-public:
+  public:
     void event(Json::parse_event_t ev, const Json& parsed) {
         using E = Json::parse_event_t;
         switch (ev) {
@@ -132,9 +137,13 @@ public:
                     throw DuplicateKey{child(f.pointer, f.key), f.key};
                 break;
             }
-            case E::value: take(); break;
+            case E::value:
+                take();
+                break;
             case E::object_end:
-            case E::array_end: frames_.pop_back(); break;
+            case E::array_end:
+                frames_.pop_back();
+                break;
         }
     }
 
@@ -145,7 +154,7 @@ public:
         return f.array ? child(f.pointer, f.next) : child(f.pointer, f.key);
     }
 
-private:
+  private:
     struct Frame {
         bool array;
         size_t next;
@@ -171,9 +180,9 @@ Json parseJson(std::string_view text, const std::string& file) {
         return Json::parse(text.begin(), text.end(), cb);
     } catch (const Json::parse_error& e) {
         size_t offset = e.byte > 0 ? e.byte - 1 : 0;
-        throw SceneError(file, "",
-                         "malformed JSON at " + lineColumn(text, offset) + ": " +
-                             shortDetail(e.what()));
+        throw SceneError(
+            file, "",
+            "malformed JSON at " + lineColumn(text, offset) + ": " + shortDetail(e.what()));
     } catch (const Json::exception& e) {
         // The parser reports a number too large for a double without a position.
         throw SceneError(file, tracker.current(), "malformed JSON: " + shortDetail(e.what()));
@@ -200,15 +209,22 @@ bool readFile(const fs::path& path, std::string& out) {
 
 std::string kindOf(const Json& v) {
     switch (v.type()) {
-        case Json::value_t::null: return "null";
-        case Json::value_t::boolean: return "a boolean";
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "a boolean";
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
-        case Json::value_t::number_float: return "a number";
-        case Json::value_t::string: return "a string";
-        case Json::value_t::array: return "a list";
-        case Json::value_t::object: return "an object";
-        default: return "something else";
+        case Json::value_t::number_float:
+            return "a number";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "an object";
+        default:
+            return "something else";
     }
 }
 
@@ -225,7 +241,7 @@ int hexDigit(char c) {
 }
 
 class SceneParser {
-public:
+  public:
     SceneParser(const fs::path& file, const fs::path& contentDir) {
         std::error_code ec;
         contentDir_ = fs::weakly_canonical(contentDir, ec);
@@ -269,13 +285,13 @@ public:
         scalar(v, "", Source{"value", {}, {}}, what, desc, out);
     }
 
-private:
-  // A file being read: `shown` names it in errors, `real` is where it is on disk, `via` which
-  // file included it and where ("" for the top file).
-  struct Source {
-      std::string shown;
-      fs::path real;
-      std::string via;
+  private:
+    // A file being read: `shown` names it in errors, `real` is where it is on disk, `via` which
+    // file included it and where ("" for the top file).
+    struct Source {
+        std::string shown;
+        fs::path real;
+        std::string via;
     };
     struct RefEntry {
         std::string path;  // "" for null
@@ -300,16 +316,17 @@ private:
             entry(list[i], child(pointer, i), key, src, parent, level, topFile);
     }
 
-    void entry(const Json& v, const std::string& pointer, const std::string& key,
-               const Source& src, int parent, int level, bool topFile) {
+    void entry(const Json& v, const std::string& pointer, const std::string& key, const Source& src,
+               int parent, int level, bool topFile) {
         if (!v.is_object())
             fail(src, pointer,
                  "an entry of '" + key + "' wants an object or an include, got " + kindOf(v));
         if (level > kMaxSceneDepth)
-            fail(src, pointer,
-                 "nesting deeper than " + std::to_string(kMaxSceneDepth) + " levels");
-        if (v.contains("include")) include(v, pointer, src, parent, level);
-        else node(v, pointer, src, parent, level, topFile);
+            fail(src, pointer, "nesting deeper than " + std::to_string(kMaxSceneDepth) + " levels");
+        if (v.contains("include"))
+            include(v, pointer, src, parent, level);
+        else
+            node(v, pointer, src, parent, level, topFile);
     }
 
     void include(const Json& v, const std::string& pointer, const Source& src, int parent,
@@ -370,8 +387,10 @@ private:
         int index = int(data_.nodes.size());
         data_.nodes.emplace_back();
         data_.nodes.back().parent = parent;
-        if (parent >= 0) data_.nodes[size_t(parent)].children.push_back(index);
-        else data_.roots.push_back(index);
+        if (parent >= 0)
+            data_.nodes[size_t(parent)].children.push_back(index);
+        else
+            data_.roots.push_back(index);
 
         // Children grow data_.nodes, so the node is looked up afresh rather than held.
         auto self = [&]() -> SceneData::Node& { return data_.nodes[size_t(index)]; };
@@ -398,9 +417,12 @@ private:
                 self().keepAlive = value.get<bool>();
             } else if (key == "position" || key == "rotation" || key == "scale") {
                 Vec3 vec = vec3(value, p, src, "'" + key + "'");
-                if (key == "position") self().position = vec;
-                else if (key == "rotation") self().rotation = vec;
-                else self().scale = vec;
+                if (key == "position")
+                    self().position = vec;
+                else if (key == "rotation")
+                    self().rotation = vec;
+                else
+                    self().scale = vec;
             } else if (key == "components") {
                 if (!value.is_array())
                     fail(src, p, "'components' wants a list, got " + kindOf(value));
@@ -454,10 +476,12 @@ private:
                         std::string ep = child(p, i);
                         auto colon = e.is_string() ? e.get_ref<const std::string&>().rfind(':')
                                                    : std::string::npos;
-                        if (colon == std::string::npos || colon + 1 == e.get_ref<const std::string&>().size())
+                        if (colon == std::string::npos ||
+                            colon + 1 == e.get_ref<const std::string&>().size())
                             wrong(src, ep, what, *desc, e, " in the list");
                         const std::string& text = e.get_ref<const std::string&>();
-                        ref.entries.push_back(refEntry(Json(text.substr(0, colon)), ep, src, what, *desc));
+                        ref.entries.push_back(
+                            refEntry(Json(text.substr(0, colon)), ep, src, what, *desc));
                         f.value.strings.push_back(text.substr(colon + 1));
                     }
                 } else if (desc->isTable()) {
@@ -519,7 +543,9 @@ private:
                 ranged(out.v.y, v[1], child(p, 1));
                 ranged(out.v.z, v[2], child(p, 2));
                 break;
-            case FieldKind::Color: out.c = color(v, p, src, what, desc); break;
+            case FieldKind::Color:
+                out.c = color(v, p, src, what, desc);
+                break;
             case FieldKind::IntList:
                 list([&](const Json& e, const std::string& ep) {
                     out.ints.push_back(integer(e, ep, src, what, desc, " in the list"));
@@ -538,7 +564,8 @@ private:
                     out.strings.push_back(e.get<std::string>());
                 });
                 break;
-            default: break;  // references are resolved later
+            default:
+                break;  // references are resolved later
         }
     }
 
@@ -602,8 +629,10 @@ private:
             float ch[4] = {1, 1, 1, 1};
             for (size_t i = 1; ok && i < s.size(); i += 2) {
                 int hi = hexDigit(s[i]), lo = hexDigit(s[i + 1]);
-                if (hi < 0 || lo < 0) ok = false;
-                else ch[(i - 1) / 2] = float(hi * 16 + lo) / 255.0f;
+                if (hi < 0 || lo < 0)
+                    ok = false;
+                else
+                    ch[(i - 1) / 2] = float(hi * 16 + lo) / 255.0f;
             }
             if (!ok)
                 fail(src, p, what + " wants " + fieldKindName(desc.kind) + ", got '" + s + "'");
@@ -634,8 +663,8 @@ private:
         if (!v.is_string()) wrong(src, p, what, desc, v, where);
         const std::string& path = v.get_ref<const std::string&>();
         if (path.size() < 2 || path[0] != '/')
-            fail(src, p, what + " wants an absolute object path like '/Canvas/Panel', got '" +
-                             path + "'");
+            fail(src, p,
+                 what + " wants an absolute object path like '/Canvas/Panel', got '" + path + "'");
         return {path, p};
     }
 
@@ -662,8 +691,8 @@ private:
                     fail(src, e.pointer, "broken reference '" + e.path + "': no such object");
                 if (it->second.size() > 1)
                     fail(src, e.pointer,
-                         "ambiguous reference '" + e.path + "': " +
-                             std::to_string(it->second.size()) + " objects have that path");
+                         "ambiguous reference '" + e.path +
+                             "': " + std::to_string(it->second.size()) + " objects have that path");
                 int target = it->second[0];
                 if (field.desc->kind == FieldKind::Bindings) {
                     const std::string& h = field.value.strings[field.refs.size()];
@@ -676,9 +705,8 @@ private:
                 }
                 if (const ComponentType* want = field.desc->refType()) {
                     const auto& comps = data_.nodes[size_t(target)].components;
-                    bool has = std::any_of(comps.begin(), comps.end(), [&](const auto& c) {
-                        return c.type->isA(*want);
-                    });
+                    bool has = std::any_of(comps.begin(), comps.end(),
+                                           [&](const auto& c) { return c.type->isA(*want); });
                     if (!has) fail(src, e.pointer, "object '" + e.path + "' has no " + want->name);
                 }
                 field.refs.push_back(target);
@@ -737,8 +765,8 @@ std::vector<std::string> readSceneList(const std::filesystem::path& contentDir) 
     if (!readFile(path, text)) throw SceneError(file, "", "cannot read the scene list");
     Json doc = parseJson(text, file);
     if (!doc.is_object())
-        throw SceneError(file, "", "the scene list wants an object with 'scenes', got " +
-                                       kindOf(doc));
+        throw SceneError(file, "",
+                         "the scene list wants an object with 'scenes', got " + kindOf(doc));
     for (auto& [key, value] : doc.items())
         if (key != "scenes") throw SceneError(file, child("", key), "unknown key '" + key + "'");
     auto scenes = doc.find("scenes");

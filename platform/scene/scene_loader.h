@@ -27,7 +27,8 @@ namespace wf {
 inline constexpr int kMaxSceneDepth = 32;  // object nesting, includes counted as levels
 
 // `contentDir` bounds includes; pass the folder that holds scenes/.
-SceneData parseSceneFile(const std::filesystem::path& file, const std::filesystem::path& contentDir);
+SceneData parseSceneFile(const std::filesystem::path& file,
+                         const std::filesystem::path& contentDir);
 // For tests and tools: parse text as if it were `file`.
 SceneData parseSceneText(std::string_view text, const std::filesystem::path& file,
                          const std::filesystem::path& contentDir);

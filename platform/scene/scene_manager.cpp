@@ -10,7 +10,9 @@
 namespace wf {
 
 SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
-SceneManager::~SceneManager() { cancelAll(); }
+SceneManager::~SceneManager() {
+    cancelAll();
+}
 
 const std::vector<std::string>& SceneManager::sceneList() {
     if (!listRead_) {
@@ -31,7 +33,9 @@ int SceneManager::indexOf(std::string_view name) {
     return -1;
 }
 
-int SceneManager::activeIndex() { return indexOf(active_); }
+int SceneManager::activeIndex() {
+    return indexOf(active_);
+}
 
 std::filesystem::path SceneManager::sceneFile(std::string_view name) const {
     return engine_.options().contentDir / "scenes" / (std::string(name) + ".json");
@@ -65,7 +69,9 @@ std::shared_ptr<LoadOperation> SceneManager::loadSceneAsync(std::string_view nam
     return request(std::string(name), true);
 }
 
-std::shared_ptr<LoadOperation> SceneManager::loadScene(int index) { return byIndex(index, false); }
+std::shared_ptr<LoadOperation> SceneManager::loadScene(int index) {
+    return byIndex(index, false);
+}
 
 std::shared_ptr<LoadOperation> SceneManager::loadSceneAsync(int index) {
     return byIndex(index, true);

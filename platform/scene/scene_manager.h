@@ -22,14 +22,14 @@ namespace wf {
 class Engine;
 
 class LoadOperation {
-public:
+  public:
     float progress() const { return progress_; }  // 0..1; 1 once the scene is live
-    bool isDone() const { return done_; }          // live, or failed
+    bool isDone() const { return done_; }         // live, or failed
     bool failed() const { return failed_; }
     const std::string& sceneName() const { return name_; }
     const std::string& error() const { return error_; }
 
-private:
+  private:
     friend class SceneManager;
     std::string name_;
     bool background_ = false;
@@ -42,7 +42,7 @@ private:
 };
 
 class SceneManager {
-public:
+  public:
     explicit SceneManager(Engine& engine);
     ~SceneManager();
 
@@ -78,7 +78,7 @@ public:
 
     std::filesystem::path sceneFile(std::string_view name) const;
 
-private:
+  private:
     std::shared_ptr<LoadOperation> request(std::string name, bool background);
     std::shared_ptr<LoadOperation> byIndex(int index, bool background);
     void fail(LoadOperation& op, const std::string& message);

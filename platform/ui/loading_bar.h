@@ -9,13 +9,13 @@
 namespace wf {
 
 class LoadingBar : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "LoadingBar";
 
-    Ref<SceneObject> fill;    // an object with an Image whose fillAmount shows the progress
-    Ref<SceneObject> label;   // optional: a Text showing "Loading 45%"
-    float leadSeconds = 5;    // the wait before the load starts
-    float leadShare = 0.6f;   // share of the bar that the wait fills
+    Ref<SceneObject> fill;   // an object with an Image whose fillAmount shows the progress
+    Ref<SceneObject> label;  // optional: a Text showing "Loading 45%"
+    float leadSeconds = 5;   // the wait before the load starts
+    float leadShare = 0.6f;  // share of the bar that the wait fills
     static void describe(Describe<LoadingBar>& d) {
         d.field("fill", &LoadingBar::fill).field("label", &LoadingBar::label);
         d.field("leadSeconds", &LoadingBar::leadSeconds).range(0, 3600);
@@ -26,7 +26,7 @@ public:
     void onEnable() override;
     void update() override;
 
-private:
+  private:
     double shownSince_ = 0;
     float progress_ = 0;
 };

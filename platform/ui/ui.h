@@ -14,10 +14,10 @@ namespace wf {
 // Where a UI object sits: top-left corner relative to the parent's rect, and size, in reference
 // pixels (the canvas is 1280x720 and scales with the window).
 class RectTransform : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "RectTransform";
-    Vec3 position;            // x, y of the top-left corner
-    Vec3 size{100, 40, 0};    // width, height
+    Vec3 position;          // x, y of the top-left corner
+    Vec3 size{100, 40, 0};  // width, height
     static void describe(Describe<RectTransform>& d) {
         d.field("position", &RectTransform::position)
             .field("size", &RectTransform::size)
@@ -28,11 +28,11 @@ public:
 };
 
 class Image : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Image";
-    std::string sprite;       // content path, e.g. "sprites/ui/horn_off.png"; "" = plain colour
+    std::string sprite;  // content path, e.g. "sprites/ui/horn_off.png"; "" = plain colour
     Color color;
-    float fillAmount = 1;     // 0..1, for gauges
+    float fillAmount = 1;             // 0..1, for gauges
     std::string fillMethod = "none";  // none | horizontal | vertical | radial
     static void describe(Describe<Image>& d) {
         d.field("sprite", &Image::sprite).field("color", &Image::color);
@@ -44,7 +44,7 @@ public:
 };
 
 class Text : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "Text";
     std::string text;
     float fontSize = 24;
@@ -59,7 +59,7 @@ public:
 // Implemented by a component that wants the pointer events of the control on its own object
 // (a gauge that burns fuel while its pedal is held). Called after the control's own handling.
 class PointerEvents {
-public:
+  public:
     virtual ~PointerEvents() = default;
     virtual void OnPointerDown() {}
     virtual void OnPointerUp() {}
@@ -67,7 +67,7 @@ public:
 
 // A control that reacts to the pointer only while visible and interactable.
 class Selectable : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "Selectable";
     bool interactable = true;
     // Reached by the keyboard's and the pad's focus (platform/ui/ui_focus.h). Driving controls
@@ -85,12 +85,12 @@ public:
     virtual void pointerUp();
     bool pressed() const { return pressed_; }
 
-private:
+  private:
     bool pressed_ = false;
 };
 
 class Button : public Selectable {
-public:
+  public:
     static constexpr const char* kTypeName = "Button";
     std::vector<HandlerBinding> onClick;  // from the scene: "/Path:handler"
     // Escape and the pad's B press it: the panel's back, close or no.
@@ -107,12 +107,12 @@ public:
     // cannot react.
     bool click();
 
-private:
+  private:
     std::vector<std::function<void()>> listeners_;
 };
 
 class Slider : public Selectable {
-public:
+  public:
     static constexpr const char* kTypeName = "Slider";
     float value = 1;
     float minValue = 0;
@@ -127,15 +127,16 @@ public:
         d.field("maxValue", &Slider::maxValue).field("onValueChanged", &Slider::onValueChanged);
     }
     void addListener(std::function<void(float)> fn) { listeners_.push_back(std::move(fn)); }
-    // Clamps to the range; on a change, runs the bindings and listeners. False when it cannot react.
+    // Clamps to the range; on a change, runs the bindings and listeners. False when it cannot
+    // react.
     bool slide(float v);
 
-private:
+  private:
     std::vector<std::function<void(float)>> listeners_;
 };
 
 class InputField : public Selectable {
-public:
+  public:
     static constexpr const char* kTypeName = "InputField";
     std::string text;
     std::string placeholder;
@@ -153,7 +154,7 @@ public:
     // Replaces the text (cut to the limit, whole UTF-8 characters), then ends the edit.
     bool type(const std::string& t);
 
-private:
+  private:
     std::vector<std::function<void(const std::string&)>> listeners_;
 };
 

@@ -13,14 +13,18 @@ namespace wf {
 namespace {
 
 constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
-constexpr float kDecel = 1.6f;      // m/s^2 planned for stopping: a calm stop, well inside the brakes
+constexpr float kDecel = 1.6f;  // m/s^2 planned for stopping: a calm stop, well inside the brakes
 constexpr float kStopMargin = 0.8f;  // aim to stand still this far before the last point
 constexpr float kSlowPast = 4.0f;    // a slow point's speed holds this far past it
 constexpr float kSlowLead = 6.0f;    // and is planned for this far before it (the brakes lag)
 
-Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+Vec3 flat(Vec3 v) {
+    return {v.x, 0, v.z};
+}
 
-float flatLength(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+float flatLength(Vec3 v) {
+    return std::sqrt(v.x * v.x + v.z * v.z);
+}
 
 }  // namespace
 
@@ -49,7 +53,9 @@ Autopilot& Autopilot::of(Engine& engine) {
     return engine.addModule(std::make_unique<Autopilot>(engine));
 }
 
-Autopilot* Autopilot::find(Engine& engine) { return engine.module<Autopilot>(); }
+Autopilot* Autopilot::find(Engine& engine) {
+    return engine.module<Autopilot>();
+}
 
 void Autopilot::engage() {
     engaged_ = true;
@@ -86,8 +92,8 @@ void Autopilot::fixedStep(double) {
         return;
     }
     // The path of the shown level; looked for again only when it is hidden or gone.
-    DrivePath* path = path_ && path_->object().activeInHierarchy() ? path_.get()
-                                                                     : DrivePath::current(engine_);
+    DrivePath* path =
+        path_ && path_->object().activeInHierarchy() ? path_.get() : DrivePath::current(engine_);
     if (!path) {
         // Nowhere to go: stand still rather than roll on with the last input.
         v->setThrottle(0);
@@ -126,7 +132,8 @@ void Autopilot::drive(Vehicle& v, const DrivePath& path) {
 
     // Where along the path: the current segment, moving on once past its end.
     std::vector<float> start(size_t(n), 0);
-    for (int i = 1; i < n; ++i) start[size_t(i)] = start[size_t(i - 1)] + flatLength(path.point(i) - path.point(i - 1));
+    for (int i = 1; i < n; ++i)
+        start[size_t(i)] = start[size_t(i - 1)] + flatLength(path.point(i) - path.point(i - 1));
     const float total = start[size_t(n - 1)];
     auto project = [&](int i, float& t) {
         Vec3 a = flat(path.point(i)), ab = flat(path.point(i + 1)) - a;
@@ -198,7 +205,8 @@ void Autopilot::drive(Vehicle& v, const DrivePath& path) {
         float ahead = std::max(0.0f, at - kSlowLead - along_);
         target = std::min(target, std::sqrt(slowKmh * slowKmh + 2 * kDecel * ahead));
     }
-    target = std::max(target, remaining_ > 2 ? 1.0f : 0.0f);  // creep up to the end, never stall short
+    target =
+        std::max(target, remaining_ > 2 ? 1.0f : 0.0f);  // creep up to the end, never stall short
 
     float err = target - speed;
     if (err >= 0) {

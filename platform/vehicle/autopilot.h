@@ -31,11 +31,11 @@ namespace wf {
 class Vehicle;
 
 class DrivePath : public Component {
-public:
+  public:
     static constexpr const char* kTypeName = "DrivePath";
-    std::vector<float> points;  // x0, y0, z0, x1, y1, z1, ... world space
-    float cruiseKmh = 30;       // on the straights
-    float bendKmh = 15;         // through a right-angle bend
+    std::vector<float> points;      // x0, y0, z0, x1, y1, z1, ... world space
+    float cruiseKmh = 30;           // on the straights
+    float bendKmh = 15;             // through a right-angle bend
     std::vector<float> slowPoints;  // metres along, km/h there; metres along, km/h; ...
     static void describe(Describe<DrivePath>& d) {
         d.field("points", &DrivePath::points).field("cruiseKmh", &DrivePath::cruiseKmh);
@@ -50,7 +50,7 @@ public:
 };
 
 class Autopilot : public EngineModule {
-public:
+  public:
     explicit Autopilot(Engine& engine) : engine_(engine) {}
     static Autopilot& of(Engine& engine);    // added on first use
     static Autopilot* find(Engine& engine);  // null when never used
@@ -68,7 +68,7 @@ public:
 
     void fixedStep(double dt) override;
 
-private:
+  private:
     void drive(Vehicle& v, const DrivePath& path);
     Engine& engine_;
     bool engaged_ = false;

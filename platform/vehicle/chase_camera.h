@@ -7,7 +7,7 @@
 namespace wf {
 
 class ChaseCamera : public Behaviour {
-public:
+  public:
     static constexpr const char* kTypeName = "ChaseCamera";
 
     // The bus; when none is set, the first visible object tagged "Player" (the bus driven).
@@ -25,7 +25,7 @@ public:
     void lateUpdate() override;
     void snap();  // jumps to the follow position at once (after a teleport)
 
-private:
+  private:
     SceneObject* followed();
 };
 

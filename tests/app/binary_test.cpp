@@ -28,15 +28,31 @@ TEST(Binary, OptionsAndExitCodes) {
         {{"--script"}, 2, "", "--script needs a value"},
         {{"--ads", "maybe"}, 2, "", "--ads wants fill, nofill or fail"},
         {{"--weather", "fog"}, 2, "", "--weather wants snow, rain or sun, not 'fog'"},
-        {{"--headless", "--clock", "yesterday", "--frames", "1"}, 2, "", "--clock wants a local time"},
+        {{"--headless", "--clock", "yesterday", "--frames", "1"},
+         2,
+         "",
+         "--clock wants a local time"},
         {{"--version"}, 0, "wayfare " WF_VERSION_TEXT, ""},
-        {{"--headless", "--content", "/nonexistent", "--frames", "1"}, 2, "", "looked in /nonexistent;"},
-        {{"--headless", "--content-dir", "/nonexistent", "--frames", "1"}, 2, "", "looked in /nonexistent;"},
-        {{"--headless", "--clock", "2300-01-01T00:00:00", "--frames", "1"}, 2, "",
+        {{"--headless", "--content", "/nonexistent", "--frames", "1"},
+         2,
+         "",
+         "looked in /nonexistent;"},
+        {{"--headless", "--content-dir", "/nonexistent", "--frames", "1"},
+         2,
+         "",
+         "looked in /nonexistent;"},
+        {{"--headless", "--clock", "2300-01-01T00:00:00", "--frames", "1"},
+         2,
+         "",
          "the year 2300 is outside the clock's range (1970 to 2200)"},
-        {{"--headless", "--clock", "1600-01-01T00:00:00", "--frames", "1"}, 2, "",
+        {{"--headless", "--clock", "1600-01-01T00:00:00", "--frames", "1"},
+         2,
+         "",
          "the year 1600 is outside the clock's range"},
-        {{"--headless", "--scene", "Nowhere", "--frames", "1"}, 2, "", "scene 'Nowhere' is not in the scene list"},
+        {{"--headless", "--scene", "Nowhere", "--frames", "1"},
+         2,
+         "",
+         "scene 'Nowhere' is not in the scene list"},
     };
     TempDir data;
     for (auto& c : cases) {
@@ -80,13 +96,14 @@ TEST(Binary, ScriptExitCodeNamesTheFailingLine) {
     TempDir dir;
     auto good = dir.write("good.wfs", "wait 0.5\nexpect scene Startup\nexpect nopref sco\n");
     auto bad = dir.write("bad.wfs", "wait 0.1\nexpect pref sco 10\n");
-    auto r = runProcess(kBin, {"--headless", "--script", good.string(), "--data-dir",
-                               (dir / "data").string()});
+    auto r = runProcess(
+        kBin, {"--headless", "--script", good.string(), "--data-dir", (dir / "data").string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    r = runProcess(kBin, {"--headless", "--script", bad.string(), "--data-dir",
-                          (dir / "data").string()});
+    r = runProcess(kBin,
+                   {"--headless", "--script", bad.string(), "--data-dir", (dir / "data").string()});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_NE(r.err.find("script failed: " + bad.string() + ":2: expect pref sco 10: pref 'sco' is absent"),
+    EXPECT_NE(r.err.find("script failed: " + bad.string() +
+                         ":2: expect pref sco 10: pref 'sco' is absent"),
               std::string::npos)
         << r.err;
 }
@@ -119,8 +136,8 @@ TEST(Binary, ACorruptStoreIsMovedAsideAndTheGameGoesOn) {
     TempDir dir;
     auto store = dir.write("data/prefs.sqlite", "this is not a database, just some words");
     auto script = dir.write("s.wfs", "wait 0.2\nexpect nopref sco\n");
-    auto r = runProcess(kBin, {"--headless", "--script", script.string(), "--data-dir",
-                               (dir / "data").string()});
+    auto r = runProcess(
+        kBin, {"--headless", "--script", script.string(), "--data-dir", (dir / "data").string()});
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.err.find(store.string()), std::string::npos) << r.err;
     int aside = 0;

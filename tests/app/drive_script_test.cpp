@@ -24,7 +24,7 @@ namespace wf {
 namespace {
 
 class DriveScriptTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerPlatformComponents();
         dir.write("scenes/scenes.json", R"({"scenes": ["Drive"]})");
@@ -85,14 +85,16 @@ TEST_F(DriveScriptTest, KeysSurviveAWindowThatRewritesTheAxesEveryFrame) {
         Input::of(*engine).setAxis("steer", 0);
         engine->frame();
     };
-    EXPECT_EQ(run("key throttle down\nkey right down\nwait 3\nkey right up\nkey throttle up"), 0) << failure;
+    EXPECT_EQ(run("key throttle down\nkey right down\nwait 3\nkey right up\nkey throttle up"), 0)
+        << failure;
     Vec3 p = engine->find("/Bus")->position();
     EXPECT_GT(p.z, 3);
     EXPECT_GT(p.x, 0.5);  // steered to the right, +x
 }
 
 TEST_F(DriveScriptTest, AnAxisLineSetsThatAxisUntilChanged) {
-    EXPECT_EQ(run("axis throttle 0.5\nwait 2\naxis throttle 0\naxis steer -0.75\nwait 0.1"), 0) << failure;
+    EXPECT_EQ(run("axis throttle 0.5\nwait 2\naxis throttle 0\naxis steer -0.75\nwait 0.1"), 0)
+        << failure;
     Vehicle* v = Vehicle::active(*engine);
     EXPECT_FLOAT_EQ(v->throttle(), 0);
     EXPECT_FLOAT_EQ(v->steer(), -0.75f);

@@ -33,7 +33,7 @@ struct Counter : Behaviour {
 };
 
 class ScriptRunnerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerComponent<Counter>();
         registerPlatformComponents();

@@ -1,8 +1,11 @@
 // Window tests: the real binary in a window on SDL's offscreen driver (real GL through EGL),
 // judged by the colours of its screenshots.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,12 +13,8 @@
 #include <string>
 #include <vector>
 
-#include <cstdint>
-
 #include "platform/store/pref_store.h"
 #include "tests/frontend/window_support.h"
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -37,7 +36,8 @@ TEST(Window, StartupSceneShowsTheSky) {
 
 TEST(Window, StreetShowsSkyRoadGroundShapesAndUi) {
     fs::path dir = scratch("street");
-    Outcome r = runWindowed(dir, kStreet + " --frames 5 --screenshot '" + (dir / "shot.png").string() + "'");
+    Outcome r = runWindowed(
+        dir, kStreet + " --frames 5 --screenshot '" + (dir / "shot.png").string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
     Shot s;
@@ -67,7 +67,7 @@ TEST(Window, StreetShowsSkyRoadGroundShapesAndUi) {
 TEST(Window, RenderScaleKeepsTheUiSharpAndTheWorldInPlace) {
     fs::path dir = scratch("scale");
     Outcome r = runWindowed(dir, kStreet + " --render-scale 0.5 --frames 3 --screenshot '" +
-                                 (dir / "shot.png").string() + "'");
+                                     (dir / "shot.png").string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
     Shot s;
@@ -80,16 +80,19 @@ TEST(Window, RenderScaleKeepsTheUiSharpAndTheWorldInPlace) {
 
 TEST(Window, QualityOptionSetsTheLevelBeforeTheFirstFrame) {
     fs::path dir = scratch("quality");
-    Outcome low = runWindowed(dir, kStreet + " --quality 0 --frames 3 --screenshot '" +
-                                   (dir / "low.png").string() + "'");
+    Outcome low = runWindowed(
+        dir, kStreet + " --quality 0 --frames 3 --screenshot '" + (dir / "low.png").string() + "'");
     SKIP_WITHOUT_GL(low);
     ASSERT_EQ(low.rc, 0) << low.err;
     // Every level draws at full size (a stretched smaller image costs more on software GL);
     // the lowest lights per vertex without shadows, the highest per pixel with the largest map.
-    EXPECT_NE(low.err.find("(3D at 1.00; quality 0: light per vertex, no shadows)"), std::string::npos) << low.err;
+    EXPECT_NE(low.err.find("(3D at 1.00; quality 0: light per vertex, no shadows)"),
+              std::string::npos)
+        << low.err;
     Outcome high = runWindowed(dir, kStreet + " --quality 5 --frames 3");
     ASSERT_EQ(high.rc, 0) << high.err;
-    EXPECT_NE(high.err.find("(3D at 1.00; quality 5: light per pixel, shadow map 2048)"), std::string::npos)
+    EXPECT_NE(high.err.find("(3D at 1.00; quality 5: light per pixel, shadow map 2048)"),
+              std::string::npos)
         << high.err;
     Shot s;
     ASSERT_TRUE(s.load(dir / "low.png"));
@@ -108,7 +111,8 @@ TEST(Window, MouseTapOnAButtonReachesItsHandler) {
                              "expect visible /Canvas/Banner\n"
                              "tap 1120 640\n"  // the Close button
                              "expect hidden /Canvas/Banner\n"
-                             "screenshot " + (dir / "after.png").string() + "\n";
+                             "screenshot " +
+                                 (dir / "after.png").string() + "\n";
     Outcome r = runWindowed(dir, kStreet + " --script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
@@ -121,17 +125,24 @@ TEST(Window, MouseTapOnAButtonReachesItsHandler) {
 // The game's own content, from its first run (no saved company yet).
 const std::string kGame = "--content '" + std::string(WF_TEST_DIR) + "/../content'";
 
-bool whiteish(int r, int g, int b) { return r > 225 && g > 225 && b > 225; }
-bool saturated(int r, int g, int b) { return std::max({r, g, b}) - std::min({r, g, b}) > 80; }
+bool whiteish(int r, int g, int b) {
+    return r > 225 && g > 225 && b > 225;
+}
+bool saturated(int r, int g, int b) {
+    return std::max({r, g, b}) - std::min({r, g, b}) > 80;
+}
 
 TEST(Window, MenuShowsItsPanelsAndASkipLeadsToTheButtons) {
     fs::path dir = scratch("menu");
     fs::path script = dir / "menu.wfs";
     std::ofstream(script) << "frames 10\n"
-                             "screenshot " + (dir / "first.png").string() + "\n"
-                             "tap 1150 665\n"  // Skip: no company now, a name later
-                             "frames 5\n"
-                             "screenshot " + (dir / "menu.png").string() + "\n";
+                             "screenshot " +
+                                 (dir / "first.png").string() +
+                                 "\n"
+                                 "tap 1150 665\n"  // Skip: no company now, a name later
+                                 "frames 5\n"
+                                 "screenshot " +
+                                 (dir / "menu.png").string() + "\n";
     Outcome r = runWindowed(dir, kGame + " --scene MainMenu --script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
@@ -161,11 +172,13 @@ TEST(Window, HigherQualityLevelsGiveMovingThingsAShadow) {
     fs::path script = dir / "drive.wfs";
     std::ofstream(script) << "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\n"
                              "wait 1.2\ncall gamePlay.ok\ndrive autopilot\nwait 2\n"
-                             "screenshot " + (dir / "shot.png").string() + "\n";
+                             "screenshot " +
+                                 (dir / "shot.png").string() + "\n";
     // Share of shadow-dark pixels around the bus, above the dashboard strip.
     auto darkAroundTheBus = [&](int quality, double& share) {
-        Outcome r = runWindowed(dir, kGame + " --scene GamePlay --quality " + std::to_string(quality) +
-                                         " --script '" + script.string() + "'");
+        Outcome r =
+            runWindowed(dir, kGame + " --scene GamePlay --quality " + std::to_string(quality) +
+                                 " --script '" + script.string() + "'");
         if (r.rc == 3) return false;
         EXPECT_EQ(r.rc, 0) << r.err;
         Shot s;
@@ -190,7 +203,8 @@ TEST(Window, DrivingFrameShowsSkyRoadGroundBusAndUi) {
     std::ofstream(script) << "frames 10\n"
                              "key engine down\nframes 2\nkey engine up\n"
                              "key throttle down\nframes 60\n"
-                             "screenshot " + (dir / "shot.png").string() + "\n";
+                             "screenshot " +
+                                 (dir / "shot.png").string() + "\n";
     Outcome r = runWindowed(dir, kGame + " --scene GamePlay --script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
@@ -367,9 +381,10 @@ TEST(Window, TheBusLeftMirrorShowsTheStreetBehind) {
     std::ofstream(script) << "frames 10\n"
                              "key engine down\nframes 2\nkey engine up\n"
                              "key throttle down\nframes 60\n"
-                             "screenshot " + (dir / "shot.png").string() + "\n";
-    Outcome r = runWindowed(dir, "--content '" + content.string() + "' --scene GamePlay --script '" +
-                                     script.string() + "'");
+                             "screenshot " +
+                                 (dir / "shot.png").string() + "\n";
+    Outcome r = runWindowed(dir, "--content '" + content.string() +
+                                     "' --scene GamePlay --script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
     Shot s;
@@ -390,14 +405,15 @@ fs::path writeWeatherScene(const fs::path& dir, const std::string& weather, bool
     fs::path content = dir / "content";
     fs::create_directories(content / "scenes");
     std::ofstream(content / "scenes" / "scenes.json") << R"({ "scenes": ["Weather"] })";
-    std::ofstream(content / "scenes" / "Weather.json") << R"({ "scene": "Weather", "objects": [
+    std::ofstream(content / "scenes" / "Weather.json")
+        << R"({ "scene": "Weather", "objects": [
   { "name": "Look", "components": [ { "type": "SceneLook", "skybox": "sky/night",
       "ambient": [0.2, 0.2, 0.25] } ] },
   { "name": "Main Camera", "position": [0, 2, 0], "components": [ { "type": "Camera" } ] },
   { "name": "Ground", "components": [
       { "type": "Renderer", "shape": "plane", "size": [400, 1, 400], "color": [0.1, 0.1, 0.12] } ] },
-  { "name": "Weather", "active": )" << (active ? "true" : "false") << R"(, "components": [ )" << weather
-                                                              << R"( ] }
+  { "name": "Weather", "active": )"
+        << (active ? "true" : "false") << R"(, "components": [ )" << weather << R"( ] }
 ] })";
     return content;
 }
@@ -518,9 +534,10 @@ TEST(Window, TheSavedVolumesSetTheLevelsRecordedMix) {
 TEST(Window, WithoutADisplayItSaysHowToRunHeadless) {
     fs::path dir = scratch("nodisplay");
     fs::path err = dir / "stderr.txt";
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
-                      std::string(WF_BINARY) + "' --data-dir '" + (dir / "data").string() + "' 2>'" +
-                      err.string() + "' >/dev/null";
+    std::string cmd =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ASAN_OPTIONS=detect_leaks=0 '" +
+        std::string(WF_BINARY) + "' --data-dir '" + (dir / "data").string() + "' 2>'" +
+        err.string() + "' >/dev/null";
     int status = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
@@ -537,13 +554,16 @@ TEST(Window, ConsentDialogThenTheMenusBanners) {
     std::ofstream(script) << "consent answer wait\n"
                              "wait 1.5\n"
                              "consent expect form\n"
-                             "screenshot " << (dir / "consent.png").string() << "\n"
+                             "screenshot "
+                          << (dir / "consent.png").string()
+                          << "\n"
                              "tap 800 505\n"  // the Consent button
                              "consent expect noform\n"
                              "until /Canvas/ProfilePanel visible 8\n"
                              "wait 1\n"
                              "ads expect banners=topleft,topright\n"
-                             "screenshot " << (dir / "banners.png").string() << "\n";
+                             "screenshot "
+                          << (dir / "banners.png").string() << "\n";
     Outcome r = runWindowed(dir, "--script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
@@ -577,19 +597,21 @@ TEST(Window, RewardedAdCard) {
                              "call AdmobAdManager.ShowRewardedVideoAd\n"
                              "wait 2\n"
                              "ads expect rewarded\n"
-                             "screenshot " << (dir / "card.png").string() << "\n"
+                             "screenshot "
+                          << (dir / "card.png").string()
+                          << "\n"
                              "wait 3.2\n"
                              "ads expect none\n"
                              "expect log \"reward granted with no level running\"\n";
-    Outcome r = runWindowed(dir, "--content '" + content.string() + "' --script '" +
-                                     script.string() + "'");
+    Outcome r =
+        runWindowed(dir, "--content '" + content.string() + "' --script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
     Shot card;
     ASSERT_TRUE(card.load(dir / "card.png"));
-    EXPECT_GT(card.share(250, 250, 252, 0.25, 0.12, 0.7, 0.25), 0.9);      // the card
-    EXPECT_GT(card.share(255, 204, 0, 0.145, 0.115, 0.19, 0.165), 0.5);    // its "Ad" mark
-    EXPECT_GT(card.share(45, 108, 223, 0.3, 0.47, 0.7, 0.52), 0.8);        // its picture
+    EXPECT_GT(card.share(250, 250, 252, 0.25, 0.12, 0.7, 0.25), 0.9);    // the card
+    EXPECT_GT(card.share(255, 204, 0, 0.145, 0.115, 0.19, 0.165), 0.5);  // its "Ad" mark
+    EXPECT_GT(card.share(45, 108, 223, 0.3, 0.47, 0.7, 0.52), 0.8);      // its picture
     auto dark = [](int r, int g, int b) { return r < 30 && g < 30 && b < 40; };
     EXPECT_GT(card.shareWhere(dark, 0, 0.3, 0.1, 0.6), 0.95);  // the green world is covered
 }
@@ -600,9 +622,12 @@ TEST(Window, TheDashboardInTheChaseViewAndFromTheDriversSeat) {
     std::ofstream(script) << "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\nwait 1.2\n"
                              "call gamePlay.ok\ncall gamePlay.headlights\ncall gamePlay.radioBtn\n"
                              "drive autopilot\nwait 3\n"
-                             "screenshot " + (dir / "chase.png").string() + "\n"
-                             "key camera down\nframes 1\nkey camera up\nframes 2\n"
-                             "screenshot " + (dir / "seat.png").string() + "\n";
+                             "screenshot " +
+                                 (dir / "chase.png").string() +
+                                 "\n"
+                                 "key camera down\nframes 1\nkey camera up\nframes 2\n"
+                                 "screenshot " +
+                                 (dir / "seat.png").string() + "\n";
     Outcome r = runWindowed(dir, kGame + " --scene GamePlay --script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;

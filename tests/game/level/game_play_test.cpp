@@ -19,16 +19,16 @@
 #include "platform/physics/rigidbody.h"
 #include "platform/render/camera.h"
 #include "platform/render/render_settings.h"
-#include "platform/vehicle/chase_camera.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
+#include "platform/vehicle/chase_camera.h"
 #include "tests/support/temp_dir.h"
 
 namespace wf {
 namespace {
 
 class Level : public ::testing::Test {
-protected:
+  protected:
     void start(int level, int bus = 0, std::filesystem::path content = WF_CONTENT_DIR,
                int memoryMB = 8192) {
         registerGameComponents();
@@ -325,7 +325,8 @@ TEST_F(Level, AMissingTableEntryFailsTheWayTheControllerSays) {
     ASSERT_NE(from, std::string::npos);
     auto to = text.find(']', from);
     std::string seven = "\"LevelCams\": [";
-    for (int i = 0; i < 7; ++i) seven += (i ? ", " : "") + std::string("\"/Cameras/LevelCam") + std::to_string(i) + "\"";
+    for (int i = 0; i < 7; ++i)
+        seven += (i ? ", " : "") + std::string("\"/Cameras/LevelCam") + std::to_string(i) + "\"";
     text.replace(from, to - from, seven);
     dir.write("scenes/GamePlay.json", text);
 
@@ -335,9 +336,10 @@ TEST_F(Level, AMissingTableEntryFailsTheWayTheControllerSays) {
     // The intro ends at the step that needs camera 7 (after 5 + 15 + 0.9 + 1 + 15 + 0.9 s).
     seconds(40);
     EXPECT_EQ(gp->runningSequences(), 0);
-    EXPECT_TRUE(log.contains("sequence 'Level3' of gamePlay on /GameController stopped: missing "
-                             "content: gamePlay.LevelCams[7]: not in the scene (the table has 7 "
-                             "entries)"))
+    EXPECT_TRUE(
+        log.contains("sequence 'Level3' of gamePlay on /GameController stopped: missing "
+                     "content: gamePlay.LevelCams[7]: not in the scene (the table has 7 "
+                     "entries)"))
         << log.dump();
     EXPECT_FALSE(shown(gp->panels[0])) << "the steps after the failing one never ran";
     // Skip swallows the same fault: it stops after the entries it could reach.

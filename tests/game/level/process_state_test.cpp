@@ -1,9 +1,10 @@
 // Process state and Playermanager's single instance.
+#include "game/level/process_state.h"
+
 #include <gtest/gtest.h>
 
 #include "game/level/game_play.h"
 #include "game/level/playermanager.h"
-#include "game/level/process_state.h"
 #include "game/menu/main_menu.h"
 #include "game/menu/vehicle_selection.h"
 #include "platform/core/engine.h"

@@ -56,7 +56,9 @@ TEST(SavedKeys, AFreshStoreReadsTheTableDefaults) {
             case PrefType::Int:
                 EXPECT_EQ(std::to_string(store->getInt(key)), k.defaultText);
                 break;
-            case PrefType::Float: EXPECT_EQ(store->getFloat(key), 0.0f); break;
+            case PrefType::Float:
+                EXPECT_EQ(store->getFloat(key), 0.0f);
+                break;
             case PrefType::String:
                 EXPECT_EQ(store->getString(key, k.defaultText), k.defaultText);
                 break;

@@ -137,10 +137,15 @@ TEST(DailyRewardManager, TotalSaturatesInsteadOfWrapping) {
 }
 
 TEST(DailyRewardManager, AnUnreadableStampCountsAsNowAndIsRewritten) {
-    const char* stamps[] = {
-        "10/03/2026 12:00:00", "garbage", "", "0000-01-01T00:00:00", "9999-12-31T23:59:59",
-        "2026-02-31T10:00:00", "2300-01-01T00:00:00", "1715-06-01T00:00:00",
-        "1969-12-31T23:00:00"};
+    const char* stamps[] = {"10/03/2026 12:00:00",
+                            "garbage",
+                            "",
+                            "0000-01-01T00:00:00",
+                            "9999-12-31T23:59:59",
+                            "2026-02-31T10:00:00",
+                            "2300-01-01T00:00:00",
+                            "1715-06-01T00:00:00",
+                            "1969-12-31T23:00:00"};
     for (const char* s : stamps) {
         SCOPED_TRACE(s);
         testing::MenuWorld w;

@@ -16,14 +16,18 @@ const LocalTime kBase = testing::at("2026-03-10T12:00:00");
 
 std::string menuScene() {
     return R"([{"name": "M", "components": [{"type": "MainMenu", "loading": "/M/Loading",
-        "mainmenuPanel": "/M/Main", "exitPanel": "/M/Exit", "levels": )" + testing::refs("/M/L", 4) + R"(,
+        "mainmenuPanel": "/M/Main", "exitPanel": "/M/Exit", "levels": )" +
+           testing::refs("/M/L", 4) + R"(,
         "music": "/M/MusicSlider", "sound": "/M/SoundSlider", "Music": "/M/Music", "Sound": "/M/Sound",
         "nameInputField": "/M/Name", "companyInputField": "/M/Company", "saveBtn": "/M/Save",
         "busmode": "/M/BusMode", "scoreTexts": ["/M/S0", null, "/M/S2"],
         "rateUsUrl": "https://example.org/rate", "privacyPolicyUrl": "file:///etc/passwd"}],
       "children": [{"name": "Loading", "active": false}, {"name": "Main", "active": false},
         {"name": "Exit", "active": false},
-        )" + testing::numbered("L", 4, R"([{"type": "Button", "interactable": false}])", R"([{"name": "Lock"}])") + R"(,
+        )" +
+           testing::numbered("L", 4, R"([{"type": "Button", "interactable": false}])",
+                             R"([{"name": "Lock"}])") +
+           R"(,
         {"name": "MusicSlider", "components": [{"type": "Slider", "value": 0.2}]},
         {"name": "SoundSlider", "components": [{"type": "Slider", "value": 0.3}]},
         {"name": "Music", "components": [{"type": "AudioSource"}]},
@@ -168,7 +172,8 @@ TEST(MainMenu, HandlersSetWeatherVolumeControlsPanelsAndLinks) {
     EXPECT_FLOAT_EQ(audio.channelVolume(AudioChannel::Effects), 0.75f);
     EXPECT_FLOAT_EQ(audio.effectiveVolume(*m.Sound), 0.75f);
 
-    EXPECT_FALSE(VehicleControls::preferredMode(*w.engine).has_value()) << "no choice until one is made";
+    EXPECT_FALSE(VehicleControls::preferredMode(*w.engine).has_value())
+        << "no choice until one is made";
     m.Steering();
     EXPECT_EQ(w.prefs().getInt(keys::MobileControl, -1), 1);
     EXPECT_EQ(VehicleControls::preferredMode(*w.engine), Vehicle::ControlMode::SteeringWheel);
@@ -217,8 +222,8 @@ TEST(MainMenu, TheGarageStopsTheAttentionPulseAndLeavingItRestartsIt) {
         const char* state;
         int shine;
     };
-    const Step steps[] = {{&MainMenu::busMode, "Still", 0}, {&MainMenu::levelBack, "Pulse", 60},
-                          {&MainMenu::busMode, "Still", 0}, {&MainMenu::busMode, "Still", 0},
+    const Step steps[] = {{&MainMenu::busMode, "Still", 0},   {&MainMenu::levelBack, "Pulse", 60},
+                          {&MainMenu::busMode, "Still", 0},   {&MainMenu::busMode, "Still", 0},
                           {&MainMenu::MainNext, "Pulse", 60}, {&MainMenu::modeback, "Pulse", 60}};
     for (const Step& s : steps) {
         (m.*s.handler)();

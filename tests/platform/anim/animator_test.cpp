@@ -1,11 +1,12 @@
 // Animator: parameters, transitions on their conditions, keyframe sampling on named children.
+#include "platform/anim/animator.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/anim/anim_track.h"
-#include "platform/anim/animator.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 
@@ -64,18 +65,48 @@ struct TransitionCase {
 
 TEST(AnimAnimator, TransitionsFollowTheirConditions) {
     const TransitionCase cases[] = {
-        {"bool true", {"Idle -> Cam: playercam"}, [](Animator& a) { a.setBool("playercam", true); }, "Cam"},
-        {"bool false stays", {"Idle -> Cam: playercam"}, [](Animator& a) { a.setBool("playercam", false); }, "Idle"},
+        {"bool true",
+         {"Idle -> Cam: playercam"},
+         [](Animator& a) { a.setBool("playercam", true); },
+         "Cam"},
+        {"bool false stays",
+         {"Idle -> Cam: playercam"},
+         [](Animator& a) { a.setBool("playercam", false); },
+         "Idle"},
         {"negated", {"Idle -> Off: !wiper"}, [](Animator&) {}, "Off"},
-        {"int equals", {"* -> Walk: AnimationPar == 1"}, [](Animator& a) { a.setInt("AnimationPar", 1); }, "Walk"},
-        {"int differs", {"* -> Walk: AnimationPar == 1"}, [](Animator& a) { a.setInt("AnimationPar", 2); }, "Idle"},
-        {"float above", {"Idle -> Fast: speed > 0.5"}, [](Animator& a) { a.setFloat("speed", 0.75f); }, "Fast"},
+        {"int equals",
+         {"* -> Walk: AnimationPar == 1"},
+         [](Animator& a) { a.setInt("AnimationPar", 1); },
+         "Walk"},
+        {"int differs",
+         {"* -> Walk: AnimationPar == 1"},
+         [](Animator& a) { a.setInt("AnimationPar", 2); },
+         "Idle"},
+        {"float above",
+         {"Idle -> Fast: speed > 0.5"},
+         [](Animator& a) { a.setFloat("speed", 0.75f); },
+         "Fast"},
         {"both needed", {"Idle -> Go: a && b"}, [](Animator& a) { a.setBool("a", true); }, "Idle"},
-        {"both given", {"Idle -> Go: a && b"}, [](Animator& a) { a.setBool("a", true); a.setBool("b", true); }, "Go"},
+        {"both given",
+         {"Idle -> Go: a && b"},
+         [](Animator& a) {
+             a.setBool("a", true);
+             a.setBool("b", true);
+         },
+         "Go"},
         {"trigger", {"Idle -> Wave: hello"}, [](Animator& a) { a.setTrigger("hello"); }, "Wave"},
-        {"other state's transition", {"Open -> Closed: DoorClose"}, [](Animator& a) { a.setBool("DoorClose", true); }, "Idle"},
-        {"first that holds wins", {"Idle -> A: x", "Idle -> B: x"}, [](Animator& a) { a.setBool("x", true); }, "A"},
-        {"unparsable is skipped", {"Idle Cam playercam", "Idle -> Cam: playercam =="}, [](Animator& a) { a.setBool("playercam", true); }, "Idle"},
+        {"other state's transition",
+         {"Open -> Closed: DoorClose"},
+         [](Animator& a) { a.setBool("DoorClose", true); },
+         "Idle"},
+        {"first that holds wins",
+         {"Idle -> A: x", "Idle -> B: x"},
+         [](Animator& a) { a.setBool("x", true); },
+         "A"},
+        {"unparsable is skipped",
+         {"Idle Cam playercam", "Idle -> Cam: playercam =="},
+         [](Animator& a) { a.setBool("playercam", true); },
+         "Idle"},
     };
     for (const TransitionCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,7 +19,7 @@ namespace {
 using testing::wav;
 
 class AudioTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir.write("sounds/one.wav", wav(1.0));
         dir.write("sounds/bad.wav", "not a sound");
@@ -110,7 +110,9 @@ namespace {
 
 struct ShotLog : AudioBackend {
     std::vector<std::string> shots, plays;
-    void play(AudioSource&, const std::filesystem::path& f) override { plays.push_back(f.filename()); }
+    void play(AudioSource&, const std::filesystem::path& f) override {
+        plays.push_back(f.filename());
+    }
     void playOneShot(AudioSource&, const std::filesystem::path& f, float) override {
         shots.push_back(f.filename());
     }

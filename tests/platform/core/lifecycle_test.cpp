@@ -47,7 +47,7 @@ struct Thrower : Behaviour {
 };
 
 class Lifecycle : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { journal = &log; }
     void TearDown() override { journal = nullptr; }
     Probe& probe(SceneObject& o, std::string id) {

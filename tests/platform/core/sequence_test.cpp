@@ -61,16 +61,20 @@ Sequence frameWait(Runner& r) {
 
 TEST(Sequence, WaitsResumeOnTheRightFrame) {
     const WaitCase cases[] = {
-        {"game 0.25 s at 60 fps is exactly 15 frames", 1.0, [](Runner& r) { return gameWait(r, 0.25); }, 15},
+        {"game 0.25 s at 60 fps is exactly 15 frames", 1.0,
+         [](Runner& r) { return gameWait(r, 0.25); }, 15},
         {"game 1 s", 1.0, [](Runner& r) { return gameWait(r, 1.0); }, 60},
         {"game 0.9 s (intro fade)", 1.0, [](Runner& r) { return gameWait(r, 0.9); }, 54},
         {"game 29.8 s sum of steps", 1.0, [](Runner& r) { return gameWait(r, 29.8); }, 1788},
-        {"game wait at half speed takes twice the frames", 0.5, [](Runner& r) { return gameWait(r, 0.25); }, 30},
-        {"game wait does not advance at time scale 0", 0.0, [](Runner& r) { return gameWait(r, 0.25); }, -1},
+        {"game wait at half speed takes twice the frames", 0.5,
+         [](Runner& r) { return gameWait(r, 0.25); }, 30},
+        {"game wait does not advance at time scale 0", 0.0,
+         [](Runner& r) { return gameWait(r, 0.25); }, -1},
         {"real wait runs at time scale 0", 0.0, [](Runner& r) { return realWait(r, 0.25); }, 15},
         {"real wait ignores half speed", 0.5, [](Runner& r) { return realWait(r, 0.25); }, 15},
         {"wait(0) resumes next frame", 1.0, [](Runner& r) { return gameWait(r, 0); }, 1},
-        {"wait(0) resumes next frame even at scale 0", 0.0, [](Runner& r) { return gameWait(r, 0); }, 1},
+        {"wait(0) resumes next frame even at scale 0", 0.0,
+         [](Runner& r) { return gameWait(r, 0); }, 1},
         {"nextFrame resumes next frame", 1.0, [](Runner& r) { return frameWait(r); }, 1},
         {"tiny wait still takes a frame", 1.0, [](Runner& r) { return gameWait(r, 1e-9); }, 1},
     };
@@ -129,7 +133,8 @@ TEST(Sequence, EndsWithItsOwner) {
     const EndCase cases[] = {
         {"behaviour disabled", [](Fixture& f) { f.r.setEnabled(false); }},
         {"object hidden", [](Fixture& f) { f.obj.setActive(false); }},
-        {"parent hidden", [](Fixture& f) {
+        {"parent hidden",
+         [](Fixture& f) {
              auto& p = f.engine.createObject("Parent");
              f.obj.setParent(&p);
              p.setActive(false);
@@ -173,8 +178,8 @@ TEST(Sequence, AnExceptionEndsThatSequenceOnlyAndIsLogged) {
     f.r.startSequence("failing", failing(f.r));
     f.r.startSequence("other", twoSteps(f.r));
     for (int i = 0; i < 200; ++i) f.engine.frame();
-    EXPECT_EQ(f.r.steps, (std::vector<std::string>{"done before", "one", "step that fails", "two",
-                                                   "three"}));
+    EXPECT_EQ(f.r.steps,
+              (std::vector<std::string>{"done before", "one", "step that fails", "two", "three"}));
     EXPECT_EQ(log.count(LogLevel::Error), 1) << log.dump();
     EXPECT_TRUE(log.contains("sequence 'failing' of Runner on /Holder stopped: no such panel"))
         << log.dump();

@@ -34,7 +34,8 @@ TEST(Table, MissingEntriesNameComponentFieldAndIndex) {
     } cases[] = {
         {3, "missing content: Holder.panels[3]: not in the scene (the table has 3 entries)"},
         {-1, "missing content: Holder.panels[-1]: not in the scene (the table has 3 entries)"},
-        {1, "missing content: Holder.panels[1]: the entry is empty or its object has been destroyed"},
+        {1,
+         "missing content: Holder.panels[1]: the entry is empty or its object has been destroyed"},
     };
     for (auto& c : cases) {
         try {

@@ -1,9 +1,10 @@
 // Gamepad mapping: sticks and triggers onto the driving axes, buttons onto Input's buttons, and
 // a pad pulled out lets go of everything it held.
+#include "platform/input/gamepad.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/input/gamepad.h"
 #include "platform/input/input.h"
 
 namespace wf {
@@ -67,12 +68,16 @@ TEST(InputGamepad, EveryDashboardButtonIsOnThePad) {
     struct Case {
         bool GamepadState::*button;
         const char* action;
-    } cases[] = {{&GamepadState::b, "horn"},           {&GamepadState::y, "lights"},
+    } cases[] = {{&GamepadState::b, "horn"},
+                 {&GamepadState::y, "lights"},
                  {&GamepadState::leftShoulder, "indicatorLeft"},
                  {&GamepadState::rightShoulder, "indicatorRight"},
-                 {&GamepadState::leftStick, "hazard"}, {&GamepadState::x, "engine"},
-                 {&GamepadState::start, "pause"},      {&GamepadState::rightStick, "camera"},
-                 {&GamepadState::guide, "wipers"},     {&GamepadState::back, "gear"}};
+                 {&GamepadState::leftStick, "hazard"},
+                 {&GamepadState::x, "engine"},
+                 {&GamepadState::start, "pause"},
+                 {&GamepadState::rightStick, "camera"},
+                 {&GamepadState::guide, "wipers"},
+                 {&GamepadState::back, "gear"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.action);
         Engine engine;

@@ -1,12 +1,13 @@
 // Key bindings: defaults, changing one, and that the change is remembered across runs.
+#include "platform/input/key_bindings.h"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
-#include <unistd.h>
 
 #include "platform/core/engine.h"
-#include "platform/input/key_bindings.h"
 #include "platform/store/pref_store.h"
 
 namespace wf {

@@ -42,15 +42,14 @@ TEST_P(PathArrival, ReachesTheEndInLengthOverSpeedAndStops) {
     EXPECT_TRUE(nearlyEqual(o.position(), last, 1e-4f));  // stays at the end
 }
 
-INSTANTIATE_TEST_SUITE_P(PathArrivalTable, PathArrival,
-                         ::testing::Values(PathCase{"straight", {0, 0, 0, 0, 0, 10}, 2},
-                                           PathCase{"corner", {0, 0, 0, 3, 0, 0, 3, 0, 4}, 1.4f},
-                                           PathCase{"zigzag_up_a_step",
-                                                    {0, 0, 0, 1, 0, 1, 2, 0.5f, 0, 3, 0.5f, 1,
-                                                     10, 0.5f, 1},
-                                                    3.3f},
-                                           PathCase{"shorter_than_a_frame", {0, 0, 0, 0, 0, 0.01f}, 5}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    PathArrivalTable, PathArrival,
+    ::testing::Values(
+        PathCase{"straight", {0, 0, 0, 0, 0, 10}, 2},
+        PathCase{"corner", {0, 0, 0, 3, 0, 0, 3, 0, 4}, 1.4f},
+        PathCase{"zigzag_up_a_step", {0, 0, 0, 1, 0, 1, 2, 0.5f, 0, 3, 0.5f, 1, 10, 0.5f, 1}, 3.3f},
+        PathCase{"shorter_than_a_frame", {0, 0, 0, 0, 0, 0.01f}, 5}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PathMover, MovesOnlyWhileEnabledAndContinuesWhereItStopped) {
     Engine e;

@@ -1,8 +1,9 @@
 // CharacterController: walking on the ground, stopping at walls, sliding, falling off a ledge.
+#include "platform/physics/character_controller.h"
+
 #include <gtest/gtest.h>
 
 #include "platform/core/engine.h"
-#include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 

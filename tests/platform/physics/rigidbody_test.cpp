@@ -1,5 +1,7 @@
 // Rigid bodies: drag per step, gravity onto a static floor, teleports, kinematic moves, bodies
 // made of their children's colliders, raycasts that pass through triggers.
+#include "platform/physics/rigidbody.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
-#include "platform/physics/rigidbody.h"
 
 namespace wf {
 namespace {

@@ -24,8 +24,12 @@ struct TriggerProbe : Behaviour {
     static constexpr const char* kTypeName = "TriggerProbe";
     std::string onlyTag;  // when set, other tags are ignored (as the game's handlers do)
     static void describe(Describe<TriggerProbe>& d) { d.field("onlyTag", &TriggerProbe::onlyTag); }
-    bool wanted(Collider& other) const { return onlyTag.empty() || other.object().compareTag(onlyTag); }
-    std::string line(Collider& other) const { return object().name() + "<-" + other.object().name(); }
+    bool wanted(Collider& other) const {
+        return onlyTag.empty() || other.object().compareTag(onlyTag);
+    }
+    std::string line(Collider& other) const {
+        return object().name() + "<-" + other.object().name();
+    }
     void onTriggerEnter(Collider& other) override {
         if (wanted(other)) journal->push_back(line(other) + " enter");
     }
@@ -40,8 +44,8 @@ struct TriggerProbe : Behaviour {
 struct World {
     Engine engine;
     SceneObject* bus = nullptr;
-    SceneObject* a = nullptr;  // trigger at z = 10, tag "cps"
-    SceneObject* b = nullptr;  // trigger at z = 11, overlapping a, tag "fail"
+    SceneObject* a = nullptr;     // trigger at z = 10, tag "cps"
+    SceneObject* b = nullptr;     // trigger at z = 11, overlapping a, tag "fail"
     SceneObject* wall = nullptr;  // a static solid at z = 10, x = 20
 
     World() {
@@ -97,10 +101,7 @@ std::vector<TriggerCase> cases() {
          {busAt(5), busAt(9), idle(), idle(), busAt(20), idle()},
          {"Bus<-A enter", "A<-Bus enter", "Bus<-A exit", "A<-Bus exit"},
          {{"Bus<-A", 2}, {"A<-Bus", 2}}},
-        {"never_touching",
-         {busAt(5), busAt(6.9f), idle()},
-         {},
-         {}},
+        {"never_touching", {busAt(5), busAt(6.9f), idle()}, {}, {}},
         {"two_overlapping_volumes",
          {[](World& w) { w.b->setActive(true); }, busAt(10.5f), idle(), busAt(30)},
          {"Bus<-A enter", "A<-Bus enter", "Bus<-B enter", "B<-Bus enter", "Bus<-A exit",
@@ -138,16 +139,16 @@ std::vector<TriggerCase> cases() {
          {busAt(10), [](World& w) { w.bus->setActive(false); }, idle()},
          {"Bus<-A enter", "A<-Bus enter", "A<-Bus exit"},
          {}},
-        {"teleported_across_in_one_jump",
-         {busAt(5), busAt(15), idle()},
-         {},
-         {}},
+        {"teleported_across_in_one_jump", {busAt(5), busAt(15), idle()}, {}, {}},
         {"teleported_into_and_out",
          {busAt(-50), busAt(10), busAt(50)},
          {"Bus<-A enter", "A<-Bus enter", "Bus<-A exit", "A<-Bus exit"},
          {}},
         {"static_solid_in_a_volume_meets_nothing",
-         {[](World& w) { w.wall->setPosition({0, 0, 10}); }, idle(), idle()},
+         {[](World& w) {
+              w.wall->setPosition({0, 0, 10});
+          },
+          idle(), idle()},
          {},
          {}},
     };

@@ -371,7 +371,10 @@ struct BadCase {
 std::vector<BadCase> badCases() {
     const std::string main = "scenes/main.json";
     auto one = [&](std::string label, std::string text, std::string pointer, std::string reason) {
-        return BadCase{std::move(label), {{main, std::move(text)}}, main, std::move(pointer),
+        return BadCase{std::move(label),
+                       {{main, std::move(text)}},
+                       main,
+                       std::move(pointer),
                        std::move(reason)};
     };
     const std::string c0 = "/objects/0/components/0";
@@ -387,8 +390,7 @@ std::vector<BadCase> badCases() {
             "JSON nested deeper than 128 levels at line 1, column 129"),
         one("NotAnObject", "[]", "", "a scene file wants an object with 'objects', got a list"),
         one("NoObjects", R"({"scene": "X"})", "", "needs an 'objects' list"),
-        one("UnknownTopKey", R"({"objects": [], "objcts": []})", "/objcts",
-            "unknown key 'objcts'"),
+        one("UnknownTopKey", R"({"objects": [], "objcts": []})", "/objcts", "unknown key 'objcts'"),
         one("ObjectsNotList", R"({"objects": {}})", "/objects",
             "'objects' wants a list of objects, got an object"),
         one("ChildrenNotList", R"({"objects": [{"name": "A", "children": "B"}]})",
@@ -401,8 +403,7 @@ std::vector<BadCase> badCases() {
             "an object needs a 'name'"),
         one("EmptyName", R"({"objects": [{"name": ""}]})", "/objects/0/name",
             "'name' wants a non-empty string without '/'"),
-        one("SlashInName", R"({"objects": [{"name": "A/B"}]})", "/objects/0/name",
-            "without '/'"),
+        one("SlashInName", R"({"objects": [{"name": "A/B"}]})", "/objects/0/name", "without '/'"),
         one("ActiveNotBool", R"({"objects": [{"name": "A", "active": "yes"}]})",
             "/objects/0/active", "'active' wants a boolean, got a string"),
         one("PositionTooShort", R"({"objects": [{"name": "A", "position": [1, 2]}]})",
@@ -415,9 +416,8 @@ std::vector<BadCase> badCases() {
         one("AbstractComponentType",
             R"({"objects": [{"name": "A", "components": [{"type": "SceneTestShape"}]}]})",
             c0 + "/type", "'SceneTestShape' is abstract"),
-        one("ComponentWithoutType",
-            R"({"objects": [{"name": "A", "components": [{"count": 1}]}]})", c0,
-            "a component needs a 'type'"),
+        one("ComponentWithoutType", R"({"objects": [{"name": "A", "components": [{"count": 1}]}]})",
+            c0, "a component needs a 'type'"),
         one("EnabledNotBool", holderScene(R"("enabled": 0)"), c0 + "/enabled",
             "'enabled' wants a boolean, got a number"),
         one("UnknownField", holderScene(R"("count": 1, "cont": 2)"), c0 + "/cont",
@@ -444,8 +444,7 @@ std::vector<BadCase> badCases() {
             "wants a list of numbers, got a number"),
         one("StringListEntry", holderScene(R"("words": ["a", null])"), c0 + "/words/1",
             "wants a list of strings, got null in the list"),
-        one("ColourBadHex", holderScene(R"("tint": "#12345g")"), c0 + "/tint",
-            "got '#12345g'"),
+        one("ColourBadHex", holderScene(R"("tint": "#12345g")"), c0 + "/tint", "got '#12345g'"),
         one("ColourChannelOutOfRange", holderScene(R"("tint": [1, 2, 0])"), c0 + "/tint/1",
             "colour channels go from 0 to 1, got 2"),
         one("ColourTooLong", holderScene(R"("tint": [1, 1, 1, 1, 1])"), c0 + "/tint",
@@ -490,14 +489,14 @@ std::vector<BadCase> badCases() {
                             main,
                             "/objects/0/include",
                             "include escapes the content folder"});
-    cases.push_back(BadCase{"IncludeCycle",
-                            {{main, R"({"objects": [{"include": "a.json"}]})"},
-                             {"scenes/a.json", R"({"objects": [{"include": "b.json"}]})"},
-                             {"scenes/b.json",
-                              R"({"objects": [{"name": "B"}, {"include": "a.json"}]})"}},
-                            "scenes/b.json",
-                            "/objects/1/include",
-                            "include cycle: a.json -> b.json -> a.json"});
+    cases.push_back(
+        BadCase{"IncludeCycle",
+                {{main, R"({"objects": [{"include": "a.json"}]})"},
+                 {"scenes/a.json", R"({"objects": [{"include": "b.json"}]})"},
+                 {"scenes/b.json", R"({"objects": [{"name": "B"}, {"include": "a.json"}]})"}},
+                "scenes/b.json",
+                "/objects/1/include",
+                "include cycle: a.json -> b.json -> a.json"});
     cases.push_back(BadCase{
         "ErrorInsideInclude",
         {{main, R"({"objects": [{"name": "Root", "children": [{"include": "parts/bad.json"}]}]})"},
@@ -522,13 +521,13 @@ std::vector<BadCase> badCases() {
                             "scenes/refs.json",
                             "/objects/0/components/0/panels/1",
                             "broken reference '/Y': no such object"});
-    cases.push_back(BadCase{"KeepAliveOnIncludedRoot",
-                            {{main, R"({"objects": [{"include": "kept.json"}]})"},
-                             {"scenes/kept.json",
-                              R"({"objects": [{"name": "K", "keepAlive": true}]})"}},
-                            "scenes/kept.json",
-                            "/objects/0/keepAlive",
-                            "keepAlive is only allowed on root objects"});
+    cases.push_back(
+        BadCase{"KeepAliveOnIncludedRoot",
+                {{main, R"({"objects": [{"include": "kept.json"}]})"},
+                 {"scenes/kept.json", R"({"objects": [{"name": "K", "keepAlive": true}]})"}},
+                "scenes/kept.json",
+                "/objects/0/keepAlive",
+                "keepAlive is only allowed on root objects"});
     cases.push_back(BadCase{"IncludedFileShape",
                             {{main, R"({"objects": [{"include": "shape.json"}]})"},
                              {"scenes/shape.json", R"({"scene": "S", "objects": []})"}},
@@ -545,7 +544,9 @@ std::vector<BadCase> badCases() {
 }
 
 // Names the row in failure messages instead of dumping its bytes.
-void PrintTo(const BadCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class SceneLoaderErrors : public ::testing::TestWithParam<BadCase> {};
 
@@ -603,7 +604,9 @@ struct BadList {
     std::string reason;
 };
 
-void PrintTo(const BadList& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const BadList& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class SceneListErrors : public ::testing::TestWithParam<BadList> {};
 
@@ -696,9 +699,9 @@ TEST(SceneBuilder, SmallBudgetSpreadsWorkAndWiresForwardReferences) {
 TEST(SceneBuilder, ZeroBudgetStillMovesOn) {
     registerTestTypes();
     TempDir dir;
-    auto data = std::make_shared<SceneData>(parseSceneText(
-        R"({"objects": [{"name": "A"}, {"name": "B"}]})", dir.path() / "scenes/z.json",
-        dir.path()));
+    auto data =
+        std::make_shared<SceneData>(parseSceneText(R"({"objects": [{"name": "A"}, {"name": "B"}]})",
+                                                   dir.path() / "scenes/z.json", dir.path()));
     SceneBuilder builder(data);
     float last = builder.progress();
     for (int i = 0; i < 3; ++i) {

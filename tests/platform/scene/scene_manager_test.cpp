@@ -26,7 +26,7 @@ struct Ticker : Behaviour {
 };
 
 class SceneManagerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerComponent<Ticker>();
         beats = 0;
@@ -35,10 +35,12 @@ protected:
             {"name": "Clock", "components": [{"type": "Ticker"}]},
             {"name": "Stay"}]})");
         std::string big = R"({"objects": [{"name": "Root", "children": [)";
-        for (int i = 0; i < 300; ++i) big += std::string(i ? "," : "") + R"({"name": "N)" + std::to_string(i) + "\"}";
+        for (int i = 0; i < 300; ++i)
+            big += std::string(i ? "," : "") + R"({"name": "N)" + std::to_string(i) + "\"}";
         big += "]}]}";
         dir.write("scenes/Second.json", big);
-        dir.write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+        dir.write("scenes/Broken.json",
+                  R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
         engine = std::make_unique<Engine>(EngineOptions{dir.path()});
         ASSERT_TRUE(engine->scenes().loadNow("First"));
     }
@@ -105,10 +107,12 @@ TEST_F(SceneManagerTest, AFailedLoadLogsAndKeepsTheCurrentScene) {
         std::function<std::shared_ptr<LoadOperation>(SceneManager&)> load;
         const char* message;
     } cases[] = {
-        {[](SceneManager& s) { return s.loadScene("Missing"); }, "scene 'Missing' is not in the scene list"},
+        {[](SceneManager& s) { return s.loadScene("Missing"); },
+         "scene 'Missing' is not in the scene list"},
         {[](SceneManager& s) { return s.loadScene(7); }, "no scene at list position 7"},
         {[](SceneManager& s) { return s.loadScene("Broken"); }, "unknown component type 'Nope'"},
-        {[](SceneManager& s) { return s.loadSceneAsync("Broken"); }, "unknown component type 'Nope'"},
+        {[](SceneManager& s) { return s.loadSceneAsync("Broken"); },
+         "unknown component type 'Nope'"},
     };
     for (auto& c : cases) {
         LogCapture log;

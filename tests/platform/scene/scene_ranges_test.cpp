@@ -48,7 +48,8 @@ TEST(SceneRanges, NumbersOutsideAFieldsSenseAreRefused) {
         {R"({"type": "LoadingBar", "leadShare": 1.01})", "/leadShare", "it wants from 0 to 1"},
         {R"({"type": "RectTransform", "size": [100, -40, 0]})", "/size/1", "out of range"},
         {R"({"type": "PathMover", "speed": -2})", "/speed", "out of range"},
-        {R"({"type": "Vehicle", "highSpeedSteerShare": 1.5})", "/highSpeedSteerShare", "it wants from 0 to 1"},
+        {R"({"type": "Vehicle", "highSpeedSteerShare": 1.5})", "/highSpeedSteerShare",
+         "it wants from 0 to 1"},
         {R"({"type": "Vehicle", "wheelRadius": 0})", "/wheelRadius", "out of range"},
         // NaN and infinity cannot be written in JSON at all.
         {R"({"type": "Rigidbody", "mass": NaN})", "", "malformed JSON"},

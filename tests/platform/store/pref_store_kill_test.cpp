@@ -25,10 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using testing::TempDir;
 using testing::integrityOf;
 using testing::storeFile;
-
+using testing::TempDir;
 
 std::string keyFor(int32_t i) {
     std::string key = "k";  // appended, not "k" + ..., which trips a false -Wrestrict in g++ 12

@@ -134,15 +134,20 @@ TEST(HitTestSlider, TheKnobIsReachedWhereItSticksOutAtBothEnds) {
     const struct {
         float x;
         bool reached;
-    } cases[] = {{500 - reach + 1, true}, {490, true},       {700, true},
-                 {910, true},            {900 + reach - 1, true}, {500 - reach - 1, false},
+    } cases[] = {{500 - reach + 1, true},
+                 {490, true},
+                 {700, true},
+                 {910, true},
+                 {900 + reach - 1, true},
+                 {500 - reach - 1, false},
                  {900 + reach + 1, false}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.x);
         SceneObject* o = uiControlAt(engine, c.x, 320);
         EXPECT_EQ(o != nullptr, c.reached);
     }
-    EXPECT_EQ(uiControlAt(engine, 700, 300 - 1), nullptr) << "only sideways: the track's height holds";
+    EXPECT_EQ(uiControlAt(engine, 700, 300 - 1), nullptr)
+        << "only sideways: the track's height holds";
 }
 
 }  // namespace

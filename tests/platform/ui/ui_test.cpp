@@ -24,7 +24,7 @@ struct Panel : Behaviour {
 };
 
 class UiTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         registerPlatformComponents();
         registerComponent<Panel>();
@@ -73,7 +73,8 @@ TEST_F(UiTest, HiddenOrLockedControlsDoNotReact) {
         std::function<void()> make, undo;
     } cases[] = {
         {"not interactable", [&] { b.interactable = false; }, [&] { b.interactable = true; }},
-        {"object hidden", [&] { b.object().setActive(false); }, [&] { b.object().setActive(true); }},
+        {"object hidden", [&] { b.object().setActive(false); },
+         [&] { b.object().setActive(true); }},
         {"parent hidden", [&] { engine->find("/Canvas")->setActive(false); },
          [&] { engine->find("/Canvas")->setActive(true); }},
         {"component disabled", [&] { b.setEnabled(false); }, [&] { b.setEnabled(true); }},

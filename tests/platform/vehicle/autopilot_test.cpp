@@ -1,5 +1,7 @@
 // The autopilot on flat ground: it follows straight roads and bends in its lane, holds about
 // its cruising speed, and comes to rest at the end of the path.
+#include "platform/vehicle/autopilot.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle.h"
 #include "platform/vehicle/vehicle_controls.h"
 
@@ -44,7 +45,8 @@ std::vector<XZ> withBend(float turnDegrees) {
     int steps = 8;
     float a0 = side > 0 ? 180 : 0;
     for (int k = 1; k <= steps; ++k) {
-        float a = (a0 - side * std::abs(turnDegrees) * float(k) / float(steps)) * std::numbers::pi_v<float> / 180;
+        float a = (a0 - side * std::abs(turnDegrees) * float(k) / float(steps)) *
+                  std::numbers::pi_v<float> / 180;
         out.push_back({cx + r * std::cos(a), cz + r * std::sin(a)});
     }
     float h = std::abs(turnDegrees) * std::numbers::pi_v<float> / 180;
@@ -98,8 +100,10 @@ TEST(Autopilot, FollowsThePathAndStopsAtItsEnd) {
         for (int i = 0; i < 120; ++i) engine.frame(kStep);
         XZ end = c.path.back();
         float miss = std::hypot(bus.position().x - end.x, bus.position().z - end.z);
-        std::printf("[ figure ] %s: %.1f m in %.1f s, top %.1f km/h, worst %.2f m off, stopped %.2f m from the end\n",
-                    c.name, road.length(), frames * kStep, fastest, worst, miss);
+        std::printf(
+            "[ figure ] %s: %.1f m in %.1f s, top %.1f km/h, worst %.2f m off, stopped %.2f m from "
+            "the end\n",
+            c.name, road.length(), frames * kStep, fastest, worst, miss);
         EXPECT_TRUE(pilot.arrived());
         EXPECT_LT(worst, c.maxOff);
         EXPECT_GT(fastest, 25);

@@ -1,5 +1,7 @@
 // The driving controls: what reaches the bus from the input axes and the on-screen controls
 // while they are shown, and that hiding them lets go of everything.
+#include "platform/vehicle/vehicle_controls.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,7 +15,6 @@
 #include "platform/ui/ui.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle.h"
-#include "platform/vehicle/vehicle_controls.h"
 
 namespace wf {
 namespace {
@@ -88,27 +89,82 @@ TEST(VehicleControlsComponent, WhileShownTheyFeedTheActiveVehicle) {
     using M = Vehicle::ControlMode;
     const FeedCase cases[] = {
         {"nothing held", M::TouchButtons, [](ControlsRig&) {}, {0, 0, 0, 0}},
-        {"throttle axis", M::TouchButtons, [](ControlsRig& r) { r.input().setAxis("throttle", 0.6f); }, {0.6f, 0, 0, 0}},
-        {"accelerate pedal", M::TouchButtons, [](ControlsRig& r) { r.accelerate->pointerDown(); }, {1, 0, 0, 0}},
-        {"pedal beats a light throttle", M::TouchButtons,
-         [](ControlsRig& r) { r.input().setAxis("throttle", 0.3f); r.accelerate->pointerDown(); }, {1, 0, 0, 0}},
-        {"brake pedal", M::TouchButtons, [](ControlsRig& r) { r.brake->pointerDown(); }, {0, 1, 0, 0}},
-        {"brake axis", M::TouchButtons, [](ControlsRig& r) { r.input().setAxis("brake", 1); }, {0, 1, 0, 0}},
-        {"handbrake key", M::TouchButtons, [](ControlsRig& r) { r.input().setButton("handbrake", true); }, {0, 0, 0, 1}},
-        {"handbrake button", M::TouchButtons, [](ControlsRig& r) { r.handbrake->pointerDown(); }, {0, 0, 0, 1}},
-        {"left arrow", M::TouchButtons, [](ControlsRig& r) { r.left->pointerDown(); }, {0, 0, -1, 0}},
-        {"right arrow", M::TouchButtons, [](ControlsRig& r) { r.right->pointerDown(); }, {0, 0, 1, 0}},
-        {"both arrows cancel", M::TouchButtons,
-         [](ControlsRig& r) { r.left->pointerDown(); r.right->pointerDown(); }, {0, 0, 0, 0}},
-        {"steer axis and arrow add up, clamped", M::TouchButtons,
-         [](ControlsRig& r) { r.input().setAxis("steer", 0.5f); r.right->pointerDown(); }, {0, 0, 1, 0}},
-        {"held left key", M::TouchButtons, [](ControlsRig& r) { r.input().setKey("left", true); }, {0, 0, -1, 0}},
-        {"wheel turned half right", M::SteeringWheel,
-         [](ControlsRig& r) { r.wheel->pointerDown(); r.wheel->slide(0.5f); }, {0, 0, 0.5f, 0}},
-        {"arrows do nothing in wheel mode", M::SteeringWheel, [](ControlsRig& r) { r.left->pointerDown(); }, {0, 0, 0, 0}},
-        {"keyboard steers in wheel mode too", M::SteeringWheel,
-         [](ControlsRig& r) { r.input().setAxis("steer", -0.25f); }, {0, 0, -0.25f, 0}},
-        {"pedals work in wheel mode", M::SteeringWheel, [](ControlsRig& r) { r.accelerate->pointerDown(); }, {1, 0, 0, 0}},
+        {"throttle axis",
+         M::TouchButtons,
+         [](ControlsRig& r) { r.input().setAxis("throttle", 0.6f); },
+         {0.6f, 0, 0, 0}},
+        {"accelerate pedal",
+         M::TouchButtons,
+         [](ControlsRig& r) { r.accelerate->pointerDown(); },
+         {1, 0, 0, 0}},
+        {"pedal beats a light throttle",
+         M::TouchButtons,
+         [](ControlsRig& r) {
+             r.input().setAxis("throttle", 0.3f);
+             r.accelerate->pointerDown();
+         },
+         {1, 0, 0, 0}},
+        {"brake pedal",
+         M::TouchButtons,
+         [](ControlsRig& r) { r.brake->pointerDown(); },
+         {0, 1, 0, 0}},
+        {"brake axis",
+         M::TouchButtons,
+         [](ControlsRig& r) { r.input().setAxis("brake", 1); },
+         {0, 1, 0, 0}},
+        {"handbrake key",
+         M::TouchButtons,
+         [](ControlsRig& r) { r.input().setButton("handbrake", true); },
+         {0, 0, 0, 1}},
+        {"handbrake button",
+         M::TouchButtons,
+         [](ControlsRig& r) { r.handbrake->pointerDown(); },
+         {0, 0, 0, 1}},
+        {"left arrow",
+         M::TouchButtons,
+         [](ControlsRig& r) { r.left->pointerDown(); },
+         {0, 0, -1, 0}},
+        {"right arrow",
+         M::TouchButtons,
+         [](ControlsRig& r) { r.right->pointerDown(); },
+         {0, 0, 1, 0}},
+        {"both arrows cancel",
+         M::TouchButtons,
+         [](ControlsRig& r) {
+             r.left->pointerDown();
+             r.right->pointerDown();
+         },
+         {0, 0, 0, 0}},
+        {"steer axis and arrow add up, clamped",
+         M::TouchButtons,
+         [](ControlsRig& r) {
+             r.input().setAxis("steer", 0.5f);
+             r.right->pointerDown();
+         },
+         {0, 0, 1, 0}},
+        {"held left key",
+         M::TouchButtons,
+         [](ControlsRig& r) { r.input().setKey("left", true); },
+         {0, 0, -1, 0}},
+        {"wheel turned half right",
+         M::SteeringWheel,
+         [](ControlsRig& r) {
+             r.wheel->pointerDown();
+             r.wheel->slide(0.5f);
+         },
+         {0, 0, 0.5f, 0}},
+        {"arrows do nothing in wheel mode",
+         M::SteeringWheel,
+         [](ControlsRig& r) { r.left->pointerDown(); },
+         {0, 0, 0, 0}},
+        {"keyboard steers in wheel mode too",
+         M::SteeringWheel,
+         [](ControlsRig& r) { r.input().setAxis("steer", -0.25f); },
+         {0, 0, -0.25f, 0}},
+        {"pedals work in wheel mode",
+         M::SteeringWheel,
+         [](ControlsRig& r) { r.accelerate->pointerDown(); },
+         {1, 0, 0, 0}},
     };
     for (const FeedCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,7 @@
 // The bus on flat ground: acceleration, top speed, braking, a 20 m corner, reverse, engine off,
 // the control modes, flip recovery, and trigger volumes that the wheels must not notice.
+#include "platform/vehicle/vehicle.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +13,6 @@
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
-#include "platform/vehicle/vehicle.h"
 
 namespace wf {
 namespace {
@@ -67,7 +68,7 @@ TEST(VehicleBus, AcceleratesFromRestTo50InAPlausibleTime) {
     rig.car->setThrottle(1);
     double t = rig.runUntil([&] { return rig.car->forwardSpeedKmh() >= 50; }, 60);
     std::printf("[ figure ] 0 to 50 km/h: %.2f s\n", t);
-    EXPECT_GE(t, 8.0);   // a loaded city bus, not a car
+    EXPECT_GE(t, 8.0);  // a loaded city bus, not a car
     EXPECT_LE(t, 18.0);
     EXPECT_EQ(rig.car->wheelsOnGround(), 4);
     EXPECT_NEAR(rig.pos().x, 0, 0.2);  // straight ahead, along +z
@@ -262,7 +263,8 @@ TEST(VehicleBus, SteersA90DegreeCornerOf20MetreRadius) {
         float sinA = to.x * f.z - to.z * f.x;  // to the right of the heading is +x when facing +z
         float cosA = to.x * f.x + to.z * f.z;
         float alpha = std::atan2(sinA, cosA);
-        float delta = std::atan(2 * wheelbase * std::sin(alpha) / kLook) * 180 / std::numbers::pi_v<float>;
+        float delta =
+            std::atan(2 * wheelbase * std::sin(alpha) / kLook) * 180 / std::numbers::pi_v<float>;
         rig.car->setSteer(delta / rig.car->maxSteerAngle);
         float v = rig.car->forwardSpeedKmh();
         rig.car->setThrottle(v < 25 ? 0.6f : 0);
