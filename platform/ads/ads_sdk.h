@@ -193,10 +193,7 @@ class AdsSdk : public EngineModule {
   private:
     friend class FullScreenAd;
     friend class BannerView;
-    struct Pending {
-        Ticks due;
-        std::function<void()> job;  // runs on the SDK thread
-    };
+    using Pending = DelayedJob;
     struct Live {
         std::shared_ptr<FullScreenAd> ad;
         Showing state;

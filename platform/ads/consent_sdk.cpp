@@ -101,12 +101,7 @@ void ConsentSdk::forget() {
 
 void ConsentSdk::frameEnd() {
     now_ = engine_.clock().realTicks();
-    std::stable_sort(pending_.begin(), pending_.end(),
-                     [](const Pending& a, const Pending& b) { return a.due < b.due; });
-    size_t n = 0;
-    while (n < pending_.size() && pending_[n].due <= now_) ++n;
-    for (size_t i = 0; i < n; ++i) thread_->submit(std::move(pending_[i].job));
-    pending_.erase(pending_.begin(), pending_.begin() + long(n));
+    submitDue(*thread_, pending_, now_);
     if (lockstep_) thread_->sync();
     thread_->deliver();
 }

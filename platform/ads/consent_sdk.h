@@ -77,10 +77,7 @@ class ConsentSdk : public EngineModule {
     bool updated_ = false;
     bool required_ = false;
     Done formDone_;
-    struct Pending {
-        Ticks due;
-        std::function<void()> job;
-    };
+    using Pending = DelayedJob;
     std::vector<Pending> pending_;
     Ticks now_ = 0;
 

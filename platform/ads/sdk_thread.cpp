@@ -2,6 +2,7 @@
 // thread.
 #include "platform/ads/sdk_thread.h"
 
+#include <algorithm>
 #include <exception>
 #include <string>
 
@@ -69,6 +70,15 @@ void SdkThread::run() {
         if (jobs_.empty()) idleCv_.notify_all();
     }
     idleCv_.notify_all();
+}
+
+void submitDue(SdkThread& thread, std::vector<DelayedJob>& queue, Ticks now) {
+    std::stable_sort(queue.begin(), queue.end(),
+                     [](const DelayedJob& a, const DelayedJob& b) { return a.due < b.due; });
+    size_t n = 0;
+    while (n < queue.size() && queue[n].due <= now) ++n;
+    for (size_t i = 0; i < n; ++i) thread.submit(std::move(queue[i].job));
+    queue.erase(queue.begin(), queue.begin() + long(n));
 }
 
 }  // namespace wf

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/core/clock.h"
+
 namespace wf {
 
 class SdkThread {
@@ -46,5 +48,15 @@ class SdkThread {
 
     std::thread thread_;
 };
+
+// A job for the SDK thread held back until its simulated latency has passed.
+struct DelayedJob {
+    Ticks due;
+    std::function<void()> job;  // runs on the SDK thread
+};
+
+// Submits the jobs of `queue` that are due by `now`, earliest first (equal times keep the order
+// they were made in), and takes them out of the queue.
+void submitDue(SdkThread& thread, std::vector<DelayedJob>& queue, Ticks now);
 
 }  // namespace wf
