@@ -14,6 +14,7 @@
 #include "game/register.h"
 #include "platform/core/engine.h"
 #include "platform/scene/scene_manager.h"
+#include "tests/support/gameplay_start.h"
 
 namespace wf {
 
@@ -22,18 +23,7 @@ class Cockpit : public ::testing::Test {
     // Loads "GamePlay" for a level and bus, skips the intro, starts the engine and confirms the
     // information panel, as a player would.
     void drive(int level = 0, int bus = 1) {
-        registerGameComponents();
-        resetProcessState();
-        ads::resetForTests();
-        MainMenu::levelNo = level;
-        VehicleSelection::_index = bus;
-        engine = std::make_unique<Engine>(EngineOptions{WF_CONTENT_DIR});
-        ASSERT_TRUE(engine->scenes().loadNow("GamePlay"));
-        engine->frame();
-        gp = engine->findComponent<gamePlay>();
-        ASSERT_NE(gp, nullptr);
-        gp->Skip();
-        gp->startEngine();
+        ASSERT_NO_FATAL_FAILURE(testing::startGamePlay(engine, gp, level, bus));
         seconds(1.1);
         gp->ok();
         engine->frame();

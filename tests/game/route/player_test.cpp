@@ -28,6 +28,7 @@
 #include "platform/store/pref_store.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle.h"
+#include "tests/support/gameplay_start.h"
 
 namespace wf {
 namespace {
@@ -41,18 +42,7 @@ class Route : public ::testing::Test {
   protected:
     // The level loaded, its intro skipped, the engine started and the route confirmed.
     void drive(int level, int bus = 0) {
-        registerGameComponents();
-        resetProcessState();
-        ads::resetForTests();
-        MainMenu::levelNo = level;
-        VehicleSelection::_index = bus;
-        engine = std::make_unique<Engine>(EngineOptions{WF_CONTENT_DIR});
-        ASSERT_TRUE(engine->scenes().loadNow("GamePlay"));
-        engine->frame();
-        gp = engine->findComponent<gamePlay>();
-        ASSERT_NE(gp, nullptr);
-        gp->Skip();
-        gp->startEngine();
+        ASSERT_NO_FATAL_FAILURE(testing::startGamePlay(engine, gp, level, bus));
         step(frames(1.5));
         gp->ok();
         player = gp->players[bus].get<Player>();
