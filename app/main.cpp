@@ -139,10 +139,10 @@ int runWindow(GameApp& app, const Options& o) {
         std::fprintf(
             stderr,
             "wayfare: %zu frames at %dx%d (3D at %.2f; %s), mean %.2f ms = %.1f fps (%.2fx "
-            "60 fps), p99 %.2f ms, longest %.1f ms, peak resident %ld MB\n",
+            "60 fps), p99 %.2f ms, longest %.1f ms, peak resident %ld MB; %s\n",
             t.count(), window->width(), window->height(), double(window->renderScale()),
             window->qualitySummary().c_str(), mean, 1000.0 / mean, 1000.0 / mean / 60.0,
-            t.percentile(0.99), t.longest(), peakResidentMB());
+            t.percentile(0.99), t.longest(), peakResidentMB(), window->drawSummary().c_str());
     }
     return rc;
 }

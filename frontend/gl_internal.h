@@ -77,8 +77,9 @@ extern const char* const kUpscaleVS;
 extern const char* const kUpscaleFS;
 GLuint program(const char* vs, const char* fs, std::string& error);
 // The forward shader's builds, by these bits.
-inline constexpr int kLitPerPixel = 1, kLitShadowed = 2, kLitTextured = 4, kLitMerged = 8;
-inline constexpr int kLitVariants = 16;
+inline constexpr int kLitPerPixel = 1, kLitShadowed = 2, kLitTextured = 4, kLitMerged = 8,
+                     kLitLamps = 16;
+inline constexpr int kLitVariants = 32;
 GLuint litProgram(int variant, std::string& error);
 GLuint uploadTexture(int w, int h, const unsigned char* rgba, bool repeat);
 
@@ -156,9 +157,11 @@ struct GlRenderer::Impl {
               gloss = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1,
               matColor = -1, emissive = -1, tintMix = -1, shadowMat = -1;
     } lit[kLitVariants];  // merged builds are never textured: those stay empty
-    const LitUniforms& litFor(bool perPixel, bool shadowed, bool textured, bool merged) const {
+    const LitUniforms& litFor(bool perPixel, bool shadowed, bool textured, bool merged,
+                              bool lamps) const {
         return lit[(perPixel ? kLitPerPixel : 0) | (shadowed ? kLitShadowed : 0) |
-                   (textured ? kLitTextured : 0) | (merged ? kLitMerged : 0)];
+                   (textured ? kLitTextured : 0) | (merged ? kLitMerged : 0) |
+                   (lamps ? kLitLamps : 0)];
     }
     GLuint whiteTex = 0;
     GLint uViewRotProj = -1;

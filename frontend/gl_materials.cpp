@@ -115,8 +115,9 @@ void light(vec3 world, vec3 n, float gloss, out vec3 lit, out vec3 sun, out vec3
 }
 )";
 
-// The lamps, always per pixel: their pools are smaller than the road's triangles, and by day
-// the count is 0 and the loop costs nothing.
+// The lamps, always per pixel: their pools are smaller than the road's triangles. Their own
+// build, used only while lamps are lit: a software rasteriser runs a loop over uniform arrays
+// at full cost on every pixel even when the count is 0 (by day it was a third of the frame).
 const char* const kLamps = R"(
 uniform int uLightCount;
 uniform vec4 uLightPos[8];    // xyz, range
@@ -160,7 +161,7 @@ uniform vec3 uEmissive;
 uniform float uTintMix;  // 1: the instance colour multiplies (shapes, paint), 0: it does not
 uniform vec3 uFogColor;
 LIGHTING
-LAMPS
+LAMP_CODE
 out vec4 fragColor;
 void main() {
 #ifdef TEXTURED
@@ -177,7 +178,9 @@ void main() {
     vec3 lit = vLit, sun = vSun, add = vAdd;
     float fog = vFog;
 #endif
-    if (uLightCount > 0) lit += lamps(vWorld, normalize(vNormal));
+#ifdef LAMPS
+    lit += lamps(vWorld, normalize(vNormal));
+#endif
 #ifdef SHADOWED
     // Four taps blended by the hardware compare (one at the cheaper levels); outside the map
     // its border reads as lit, and far pixels skip the fetch.
@@ -199,11 +202,12 @@ std::string build(const char* body, int variant, bool vertexStage) {
     if (variant & kLitMerged) s += "#define MERGED 1\n";
     if (variant & kLitTextured) s += "#define TEXTURED 1\n";
     if (variant & kLitShadowed) s += "#define SHADOWED 1\n";
+    if (variant & kLitLamps) s += "#define LAMPS 1\n";
     std::string text = body;
     bool hasLighting = vertexStage ? !perPixel : perPixel;
     auto at = text.find("LIGHTING");
     text.replace(at, 8, hasLighting ? kLighting : "");
-    if (!vertexStage) text.replace(text.find("LAMPS"), 5, kLamps);
+    if (!vertexStage) text.replace(text.find("LAMP_CODE"), 9, (variant & kLitLamps) ? kLamps : "");
     return s + text;
 }
 

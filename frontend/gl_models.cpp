@@ -211,7 +211,8 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         GLintptr here = offset;
         offset += GLintptr(n) * GLintptr(sizeof(Instance));
         if (gp.transparent != transparent) continue;
-        const Impl::LitUniforms& u = m.litFor(f.perPixel, shadows, gp.texture != m.whiteTex, false);
+        const Impl::LitUniforms& u =
+            m.litFor(f.perPixel, shadows, gp.texture != m.whiteTex, false, !f.light.lamps.empty());
         if (&u != current) {
             Impl::setLight(u, f.light, v.viewProj, v.eye, shadows);
             current = &u;
@@ -223,6 +224,7 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         instanceLayout(here);
         glDrawElementsInstanced(GL_TRIANGLES, gp.count, GL_UNSIGNED_INT, nullptr, n);
         ++stats.drawCalls;
+        stats.triangles += long(gp.count / 3) * n;
     }
     glBindVertexArray(0);
 }

@@ -292,8 +292,10 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     glFrontFace(GL_CW);
     glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the world leaves
 
-    const Impl::LitUniforms& inst = m.litFor(f.perPixel, shadows, false, false);
-    const Impl::LitUniforms& merged = m.litFor(f.perPixel, shadows, false, true);
+    const Impl::LitUniforms& inst =
+        m.litFor(f.perPixel, shadows, false, false, !f.light.lamps.empty());
+    const Impl::LitUniforms& merged =
+        m.litFor(f.perPixel, shadows, false, true, !f.light.lamps.empty());
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? m.shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
@@ -320,6 +322,7 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertexCount[s], GLsizei(b.size()));
         stats.instancesDrawn += int(b.size());
         ++stats.drawCalls;
+        stats.triangles += long(m.vertexCount[s] / 3) * long(b.size());
     }
     drawModels(v, f, stats, false, shadows);
 
@@ -354,6 +357,7 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
             glDrawArrays(GL_TRIANGLES, 0, c->count);
             ++stats.drawCalls;
             ++stats.chunksDrawn;
+            stats.triangles += c->count / 3;
             if (countObjects) stats.instancesDrawn += c->objects;
         }
     };

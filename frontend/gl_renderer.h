@@ -29,10 +29,12 @@ struct RenderStats {
     int drawCalls = 0;
     int chunksDrawn = 0;  // patches of merged fixed geometry
     int chunksCulled = 0;
-    int mergedObjects = 0;   // renderers drawn from the merged patches
-    int particlesDrawn = 0;  // rain drops or snow flakes
-    int shadowsDrawn = 0;    // casters drawn into the sun's shadow map
-    int lamps = 0;           // point and spot lights lighting the frame
+    int mergedObjects = 0;     // renderers drawn from the merged patches
+    int particlesDrawn = 0;    // rain drops or snow flakes
+    int shadowsDrawn = 0;      // casters drawn into the sun's shadow map
+    int lamps = 0;             // point and spot lights lighting the frame
+    long triangles = 0;        // triangles submitted to the screen's view
+    long shadowTriangles = 0;  // and to the sun's shadow map
 };
 
 // What a quality level (Device::qualityLevel, 0..5, -1 = default) asks of the 3D pass. Each

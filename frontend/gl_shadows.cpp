@@ -147,6 +147,7 @@ void GlRenderer::drawShadowMap(const View& v, Frame& f, RenderStats& stats) {
         instanceLayout(0);
         stats.shadowsDrawn += int(b.size());
         ++stats.drawCalls;
+        stats.shadowTriangles += long(m.vertexCount[s] / 3) * long(b.size());
     }
     // Models: every primitive of every model in reach, one upload.
     m.shadowUpload.clear();
@@ -182,6 +183,7 @@ void GlRenderer::drawShadowMap(const View& v, Frame& f, RenderStats& stats) {
             instanceLayout(offset);
             glDrawElementsInstanced(GL_TRIANGLES, gp.count, GL_UNSIGNED_INT, nullptr, n);
             ++stats.drawCalls;
+            stats.shadowTriangles += long(gp.count / 3) * n;
         }
     }
     // Merged patches of things that stand (houses, posts, parked buses); never the wide ground.
@@ -199,6 +201,7 @@ void GlRenderer::drawShadowMap(const View& v, Frame& f, RenderStats& stats) {
         glBindVertexArray(c.vao);
         glDrawArrays(GL_TRIANGLES, 0, c.count);
         ++stats.drawCalls;
+        stats.shadowTriangles += c.count / 3;
     }
     glBindVertexArray(0);
     glCullFace(GL_BACK);

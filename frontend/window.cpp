@@ -144,6 +144,9 @@ void drawInspector(Engine& engine, bool& open, std::string& rebinding, QualityGo
 
 struct Window::Impl {
     Engine* engine = nullptr;
+    // What the frames drew, summed for the run's summary line.
+    double sumCalls = 0, sumTriangles = 0, sumShadowTriangles = 0, sumDrawn = 0;
+    long statFrames = 0;
     std::function<void()> step;
     WindowOptions options;
     SDL_Window* window = nullptr;
@@ -403,6 +406,18 @@ std::string Window::qualitySummary() const {
         "quality " + std::to_string(q) + ": light per " + (r.perPixel() ? "pixel" : "vertex");
     s += r.shadows() ? ", shadow map " + std::to_string(r.shadowMapSize()) : ", no shadows";
     return s;
+}
+
+std::string Window::drawSummary() const {
+    long n = impl_->statFrames;
+    if (n <= 0) return "nothing drawn";
+    char buf[160];
+    std::snprintf(buf, sizeof buf,
+                  "a frame %.0f draws, %.0f things, %.1fk triangles, %.1fk in the shadow map",
+                  impl_->sumCalls / double(n), impl_->sumDrawn / double(n),
+                  impl_->sumTriangles / double(n) / 1000.0,
+                  impl_->sumShadowTriangles / double(n) / 1000.0);
+    return buf;
 }
 
 void Window::resize(int width, int height) {
@@ -745,6 +760,8 @@ void Window::draw() {
         const RenderStats& st = m.renderer.stats();
         ImGui::Text("%d drawn, %d culled, %d calls, 3D at %.0f%%", st.instancesDrawn,
                     st.instancesCulled, st.drawCalls, double(m.renderer.renderScale()) * 100);
+        ImGui::Text("%.1fk triangles, %.1fk in the shadow map", double(st.triangles) / 1000.0,
+                    double(st.shadowTriangles) / 1000.0);
         ImGui::Text("%d fixed in %d patches (%d culled), reach %.0f m, quality %d",
                     st.mergedObjects, st.chunksDrawn, st.chunksCulled,
                     double(m.renderer.drawDistance()), m.quality);
@@ -789,6 +806,11 @@ bool Window::frame() {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     times_.add(ms);
     const RenderStats& st = m.renderer.stats();
+    m.sumCalls += st.drawCalls;
+    m.sumTriangles += double(st.triangles);
+    m.sumShadowTriangles += double(st.shadowTriangles);
+    m.sumDrawn += st.instancesDrawn;
+    ++m.statFrames;
     if (m.options.autoQuality && m.options.learnQuality &&
         m.governor.frame(ms, m.quality, st.instancesDrawn + st.chunksDrawn > 0)) {
         Log::info("graphics: quality " + std::to_string(m.quality) +

@@ -67,6 +67,8 @@ class Window {
     float renderScale() const;  // what the 3D pass is drawn at now (the quality level's)
     // The quality level in force and what it draws: "quality 3: light per pixel, shadow map 1024".
     std::string qualitySummary() const;
+    // What the frames drew on average: draw calls, things, triangles.
+    std::string drawSummary() const;
 
   private:
     struct Impl;
