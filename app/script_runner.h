@@ -13,8 +13,9 @@
 //                                        what the bindings say, an unbound one nothing
 //   axis throttle|brake|steer VALUE      the script's share of an axis, -1..1, until changed
 //   drive autopilot|off                  the autopilot drives the bus along the shown path
-//   place TARGET at OBJECT               TARGET (a body too) at OBJECT's position and rotation,
-//                                        at rest
+//   place TARGET at OBJECT [X Y Z [YAW [PITCH]]]  TARGET (a body too) at OBJECT's position
+//                                        and rotation, at rest; moved by X Y Z in OBJECT's
+//                                        frame and turned by YAW, PITCH degrees
 //   set Component.field VALUE            any declared field, VALUE as a scene file writes it
 //   set pref KEY VALUE [int|float|string] | set nopref KEY
 //   set timescale SCALE | set memory MB  game time scale; the device's memory size

@@ -254,16 +254,24 @@ void ScriptRunner::addStateCommands() {
         return setField(r, what, l.args[2]);
     });
 
-    addCommand("place", 3, 3, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
-        if (l.args[2] != "at") return "wants TARGET at OBJECT";
+    addCommand("place", 3, 8, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        const char* usage = "wants TARGET at OBJECT [X Y Z [YAW [PITCH]]]";
+        if (l.args[2] != "at" || l.args.size() == 5 || l.args.size() == 6) return usage;
         std::string err;
         SceneObject* o = r.resolve(l.args[1], err);
         if (!o) return err;
         SceneObject* at = r.resolve(l.args[3], err);
         if (!at) return err;
+        // The offset is in OBJECT's frame, the turn about its own axes: a camera set beside a
+        // bus's door or wheel keeps looking at it.
+        double v[5] = {0, 0, 0, 0, 0};
+        for (size_t i = 4; i < l.args.size(); ++i)
+            if (!toNumber(l.args[i], v[i - 4]) || std::abs(v[i - 4]) > 1e6) return usage;
+        Quat turn = Quat::euler({float(v[4]), float(v[3]), 0});
         // A body between steps follows its object; it arrives at rest, as if parked there.
-        o->setPosition(at->position());
-        o->setRotation(at->rotation());
+        o->setPosition(at->position() +
+                       at->rotation() * Vec3{float(v[0]), float(v[1]), float(v[2])});
+        o->setRotation(at->rotation() * turn);
         if (auto* body = o->get<Rigidbody>()) {
             body->setVelocity({});
             body->setAngularVelocity({});

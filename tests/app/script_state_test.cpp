@@ -305,6 +305,22 @@ TEST_F(ScriptStateTest, PlacePutsABodyAtAnObjectAtRest) {
     EXPECT_NEAR(body->velocity().z, 0, 1e-6);
     EXPECT_EQ(run("place /Bus on /Stop"), 1);
     EXPECT_NE(failure.find("wants TARGET at OBJECT"), std::string::npos) << failure;
+
+    // An offset in the object's frame (2 m ahead of the stop, which faces along x) and a turn
+    // about its up axis: a quarter turn right makes the bus face the stop's right.
+    EXPECT_EQ(run("place /Bus at /Stop 0 0 2 90"), 0) << failure;
+    Vec3 p = engine->find("/Bus")->position();
+    EXPECT_NEAR(p.x, 10 + 2 * want.x, 1e-3);
+    EXPECT_NEAR(p.z, 40 + 2 * want.z, 1e-3);
+    Vec3 right = engine->find("/Stop")->rotation() * Vec3{1, 0, 0},
+         turned = engine->find("/Bus")->forward();
+    EXPECT_NEAR(turned.x, right.x, 1e-4);
+    EXPECT_NEAR(turned.z, right.z, 1e-4);
+    for (const char* bad : {"place /Bus at /Stop 1", "place /Bus at /Stop 1 2 x"}) {
+        EXPECT_EQ(run(bad), 1) << bad;
+        EXPECT_NE(failure.find("wants TARGET at OBJECT [X Y Z [YAW [PITCH]]]"), std::string::npos)
+            << failure;
+    }
 }
 
 TEST_F(ScriptStateTest, KeysByKeyboardNameDoWhatTheBindingsSay) {
@@ -330,7 +346,7 @@ TEST_F(ScriptStateTest, SetAndCheckFormsAreCheckedBeforeAnythingRuns) {
         {"call Gauge.say\nexpect logcount \"x\"",
          "s.wfs:2: 'expect logcount' takes 2 arguments, got 1"},
         {"call Gauge.say\nexpect sound /Bus", "'expect sound' takes 2 to 3 arguments, got 1"},
-        {"call Gauge.say\nplace /Bus", "'place' takes 3 arguments, got 1"},
+        {"call Gauge.say\nplace /Bus", "'place' takes 3 to 8 arguments, got 1"},
         {"call Gauge.say\nplaec /Bus at /Stop", "unknown command 'plaec'; the commands are "},
     };
     for (auto& c : cases) {

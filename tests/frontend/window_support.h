@@ -139,6 +139,22 @@ struct Shot {
             }
         return all ? sum / double(all) : 0;
     }
+    // Share of pixels in a box (fractions of the image) whose colour differs from the same
+    // pixel of `other` by more than `step` in some channel: what moved between two pictures.
+    double changedShare(const Shot& other, double x0, double y0, double x1, double y1,
+                        int step = 40) const {
+        long hits = 0, all = 0;
+        if (other.w != w || other.h != h) return 1;
+        for (int y = int(y0 * h); y < int(y1 * h); ++y)
+            for (int x = int(x0 * w); x < int(x1 * w); ++x) {
+                const unsigned char *p = at(x, y), *q = other.at(x, y);
+                ++all;
+                if (std::abs(p[0] - q[0]) > step || std::abs(p[1] - q[1]) > step ||
+                    std::abs(p[2] - q[2]) > step)
+                    ++hits;
+            }
+        return all ? double(hits) / double(all) : 0;
+    }
     // Share of sky-like pixels: blue clearly above red, and bright.
     double skyShare(double y0, double y1) const {
         long hits = 0, all = 0;
