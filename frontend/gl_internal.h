@@ -155,7 +155,7 @@ struct GlRenderer::Impl {
         GLint viewProj = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
               eye = -1, fogDensity = -1, fogMode = -1, fogStart = -1, fogEnd = -1, fogColor = -1,
               gloss = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1,
-              matColor = -1, emissive = -1, tintMix = -1, shadowMat = -1;
+              matColor = -1, emissive = -1, tintMix = -1, opaque = -1, shadowMat = -1;
     } lit[kLitVariants];  // merged builds are never textured: those stay empty
     const LitUniforms& litFor(bool perPixel, bool shadowed, bool textured, bool merged,
                               bool lamps) const {
@@ -275,8 +275,9 @@ struct GlRenderer::Impl {
     static LitUniforms litUniforms(GLuint p);
     static void setLight(const LitUniforms& u, const FrameLight& l, const glm::mat4& viewProj,
                          glm::vec3 eye, bool shadowMap);
+    // `opaque`: 1 writes full alpha whatever the texture's alpha (which carries the glow mask).
     static void setMaterial(const LitUniforms& u, glm::vec4 color, glm::vec3 emissive, float gloss,
-                            float tintMix);
+                            float tintMix, float opaque = 1);
 };
 
 struct GlRenderer::View {

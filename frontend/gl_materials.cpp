@@ -159,6 +159,7 @@ in vec4 vColor;
 uniform vec4 uMatColor;
 uniform vec3 uEmissive;
 uniform float uTintMix;  // 1: the instance colour multiplies (shapes, paint), 0: it does not
+uniform float uOpaque;   // 1: full alpha; the texture's alpha is then the glow mask
 uniform vec3 uFogColor;
 LIGHTING
 LAMP_CODE
@@ -190,8 +191,8 @@ void main() {
     sun *= shade;
     add *= shade;
 #endif
-    vec3 c = base.rgb * (lit + sun) + add + uEmissive;
-    fragColor = vec4(mix(uFogColor, c, fog), base.a);
+    vec3 c = base.rgb * (lit + sun) + add + uEmissive * base.a;
+    fragColor = vec4(mix(uFogColor, c, fog), max(base.a, uOpaque));
 }
 )";
 
@@ -258,6 +259,7 @@ GlRenderer::Impl::LitUniforms GlRenderer::Impl::litUniforms(GLuint p) {
     u.matColor = glGetUniformLocation(p, "uMatColor");
     u.emissive = glGetUniformLocation(p, "uEmissive");
     u.tintMix = glGetUniformLocation(p, "uTintMix");
+    u.opaque = glGetUniformLocation(p, "uOpaque");
     u.shadowMat = glGetUniformLocation(p, "uShadowMat");
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "uTex"), 0);
@@ -298,11 +300,12 @@ void GlRenderer::Impl::setLight(const LitUniforms& u, const FrameLight& l,
 }
 
 void GlRenderer::Impl::setMaterial(const LitUniforms& u, glm::vec4 color, glm::vec3 emissive,
-                                   float gloss, float tintMix) {
+                                   float gloss, float tintMix, float opaque) {
     glUniform4fv(u.matColor, 1, glm::value_ptr(color));
     glUniform3fv(u.emissive, 1, glm::value_ptr(emissive));
     glUniform1f(u.gloss, gloss);
     glUniform1f(u.tintMix, tintMix);
+    glUniform1f(u.opaque, opaque);
 }
 
 }  // namespace wf

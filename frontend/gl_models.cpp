@@ -217,7 +217,8 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
             Impl::setLight(u, f.light, v.viewProj, v.eye, shadows);
             current = &u;
         }
-        Impl::setMaterial(u, gp.color, gp.emissive, gp.gloss, gp.paint ? 1.0f : 0.0f);
+        Impl::setMaterial(u, gp.color, gp.emissive, gp.gloss, gp.paint ? 1.0f : 0.0f,
+                          gp.transparent ? 0.0f : 1.0f);
         glBindTexture(GL_TEXTURE_2D, gp.texture);
         glBindVertexArray(gp.vao);
         glBindBuffer(GL_ARRAY_BUFFER, m.modelIbo);

@@ -32,6 +32,8 @@ def outputs():
             entry.update(m.info)
             manifest["models"][m.name] = entry
         files["textures/%s.png" % kit.name] = kit.atlas.canvas.png()
+        if getattr(kit, "glow", None):
+            files["textures/%s.png" % kit.glow.name] = kit.glow.canvas.png()
     files["models/manifest.json"] = (json.dumps(manifest, indent=1, sort_keys=False) + "\n").encode()
     return files
 

@@ -13,6 +13,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <map>
+#include <set>
 
 namespace wf {
 
@@ -199,8 +201,62 @@ void computeNormals(ModelPrimitive& p) {
     }
 }
 
+// The lit shader takes an opaque material's glow from its colour texture's alpha, one fetch for
+// both: alpha becomes the emissive map's brightest channel, read at the same place. The colour
+// image is changed in place when no other material could see its alpha (all that draw it are
+// opaque and glow with this map or not at all); else the material gets its own copy (white
+// without a colour image), one per pair of images.
+int glowInAlpha(const tinygltf::Model& g, std::vector<ModelImage>& images,
+                std::map<std::pair<int, int>, int>& made, int colour, int glow) {
+    if (auto it = made.find({colour, glow}); it != made.end()) return it->second;
+    auto imageOf = [&](const tinygltf::TextureInfo& t) {
+        return t.index >= 0 && size_t(t.index) < g.textures.size()
+                   ? g.textures[size_t(t.index)].source
+                   : -1;
+    };
+    bool shared = colour < 0;
+    for (const auto& m : g.materials) {
+        if (shared || imageOf(m.pbrMetallicRoughness.baseColorTexture) != colour) continue;
+        bool glows = std::any_of(m.emissiveFactor.begin(), m.emissiveFactor.end(),
+                                 [](double v) { return v != 0; });
+        bool clear = m.alphaMode != "BLEND" && (m.pbrMetallicRoughness.baseColorFactor.size() < 4 ||
+                                                m.pbrMetallicRoughness.baseColorFactor[3] >= 0.99);
+        if (!clear || (glows && imageOf(m.emissiveTexture) != glow)) shared = true;
+    }
+    const ModelImage& e = images[size_t(glow)];
+    ModelImage copy;
+    if (colour < 0) {
+        copy.width = e.width, copy.height = e.height;
+        copy.rgba.assign(size_t(e.width) * size_t(e.height) * 4, 255);
+    } else if (shared) {
+        copy = images[size_t(colour)];
+    }
+    ModelImage& out = shared ? copy : images[size_t(colour)];
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            size_t ex = size_t(x) * size_t(e.width) / size_t(out.width);
+            size_t ey = size_t(y) * size_t(e.height) / size_t(out.height);
+            const std::uint8_t* q = &e.rgba[(ey * size_t(e.width) + ex) * 4];
+            out.rgba[(size_t(y) * size_t(out.width) + size_t(x)) * 4 + 3] =
+                std::max({q[0], q[1], q[2]});
+        }
+    int index = colour;
+    if (shared) {
+        images.push_back(std::move(copy));
+        index = int(images.size()) - 1;
+    }
+    return made[{colour, glow}] = index;
+}
+
 bool convert(const tinygltf::Model& g, Model& out, std::string& error) {
     Reader rd{g, error};
+    std::map<std::pair<int, int>, int> glowImages;
+    std::set<int> glowSources;
+    for (const auto& m : g.materials) {
+        int t = m.emissiveTexture.index;
+        if (t >= 0 && size_t(t) < g.textures.size())
+            glowSources.insert(g.textures[size_t(t)].source);
+    }
     for (const auto& img : g.images) {
         ModelImage mi;
         if (img.width > 0 && img.height > 0 && img.component == 4 && img.bits == 8 &&
@@ -231,7 +287,21 @@ bool convert(const tinygltf::Model& g, Model& out, std::string& error) {
             mm.emissive = {float(m.emissiveFactor[0]), float(m.emissiveFactor[1]),
                            float(m.emissiveFactor[2]), 1};
         mm.transparent = m.alphaMode == "BLEND" || mm.baseColor.a < 0.99f;
+        int glow = m.emissiveTexture.index;
+        if (!mm.transparent && glow >= 0 && size_t(glow) < g.textures.size()) {
+            int src = g.textures[size_t(glow)].source;
+            if (src >= 0 && size_t(src) < out.images.size() &&
+                !out.images[size_t(src)].rgba.empty())
+                mm.image = glowInAlpha(g, out.images, glowImages, mm.image, src);
+        }
         out.materials.push_back(mm);
+    }
+    // An emissive map that no material draws as its colour need not be uploaded.
+    for (size_t i = 0; i < out.images.size(); ++i) {
+        bool drawn = std::any_of(out.materials.begin(), out.materials.end(),
+                                 [&](const ModelMaterial& mm) { return mm.image == int(i); });
+        if (!drawn && glowSources.count(int(i)))
+            std::vector<std::uint8_t>().swap(out.images[i].rgba);
     }
     for (size_t mi = 0; mi < g.meshes.size(); ++mi) {
         const auto& mesh = g.meshes[mi];

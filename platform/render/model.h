@@ -32,8 +32,11 @@ struct ModelMaterial {
     Color baseColor{1, 1, 1, 1};  // alpha below 1 (or blend mode) reads as glass
     int image = -1;               // into Model::images; multiplies baseColor
     float metallic = 0;
-    float roughness = 1;         // low = glossy (paint, glass, chrome)
-    Color emissive{0, 0, 0, 1};  // lamps, lit windows: glow without light
+    float roughness = 1;  // low = glossy (paint, glass, chrome)
+    // Lamps, lit windows: glow without light. An opaque material's emissive map multiplies it
+    // by the map's brightest channel, carried in its colour image's alpha (that image is then
+    // the material's own copy); a glass's emissive map is ignored.
+    Color emissive{0, 0, 0, 1};
     bool transparent = false;
 };
 

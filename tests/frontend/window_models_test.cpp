@@ -118,6 +118,13 @@ TEST(WindowModels, TheNightRouteIsDarkWithLitLampsAndHeadlights) {
     // Warm lamp light: the street lamps' heads and their pools, the road in the headlights.
     auto warm = [](int r, int g, int b) { return r > 60 && r > b + 20 && g > b; };
     EXPECT_GT(night.shareWhere(warm, 0.2, 0.2, 0.8, 0.6), 0.01);
+    // The buildings' lit windows glow above the street, warm and bright in the dark.
+    auto litWindow = [](int r, int g, int b) {
+        return r > 200 && g > 150 && b < 150 && r > b + 70;
+    };
+    double litNight = night.shareWhere(litWindow, 0, 0.02, 1, 0.3);
+    double litDay = day.shareWhere(litWindow, 0, 0.02, 1, 0.3);
+    EXPECT_GT(litNight, 4 * litDay + 0.02) << litNight << " at night, " << litDay << " by day";
     // The road just ahead of the bus is lit by its headlights more than the road beside it.
     EXPECT_GT(night.meanBrightness(0.47, 0.36, 0.53, 0.4),
               night.meanBrightness(0.3, 0.5, 0.36, 0.55) + 6);

@@ -122,3 +122,16 @@ class Atlas:
 
     def uri(self):
         return "../textures/%s.png" % self.name
+
+
+class GlowMap:
+    """An emissive map laid over a kit's atlas, pixel for pixel: black where nothing glows, white
+    where a lit window or lamp glows. The material's emissive colour tints it."""
+
+    def __init__(self, atlas):
+        self.name = atlas.name + "_glow"
+        self.size = atlas.size
+        self.canvas = Canvas(atlas.size, atlas.size, (0, 0, 0))
+
+    def uri(self):
+        return "../textures/%s.png" % self.name

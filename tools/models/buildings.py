@@ -1,13 +1,17 @@
 """The building kit: facades with windows, shops with awnings and signs, flat and pitched roofs,
-each building in a day version and a night version in which most windows glow (lit panes just
-in front of the facade, in the kit's WindowLit material).
+each building in a day version and a night version in which most windows glow (lit window tiles
+in the facade, whose panes the kit's glow map lights; the shop window is a lit pane in the kit's
+WindowLit material).
 
 A building stands on y = 0 with its front (the street side) towards +z, centred on x. Nodes:
-Walls (all facades), RoofTop, Shop (a shop front, where there is one) and, at night, LitWindows. Scenes that build
+Walls (all facades), RoofTop and Shop (a shop front, where there is one). Scenes that build
 streets can also call building() with their own sizes and colours: the atlas regions are
 shared."""
+from .atlas import GlowMap
 from .geom import Mesh
 from .kit import Kit
+
+WINDOW_GLOW = (1, 0.78, 0.42)  # a lit room's warm light
 
 FLOOR = 3.0   # metres a storey
 BAY = 3.0     # metres a window bay
@@ -29,10 +33,12 @@ BUILDINGS = [
 def make_kit():
     kit = Kit("buildings", size=512, swatch_rows=2)
     kit.material("Facade", atlas=kit.atlas, roughness=0.9)
+    kit.glow = GlowMap(kit.atlas)
     kit.windows = {}
-    kit.panes = {}
+    kit.lit_windows = {}
     for style in ("sash", "wide", "glass"):
         kit.windows[style] = window_bay(kit, style)
+        kit.lit_windows[style] = window_bay(kit, style, lit=True)
     kit.shopfront = {}
     for b in BUILDINGS:
         if b[7]:
@@ -44,8 +50,9 @@ def make_kit():
     return kit
 
 
-def window_bay(kit, style):
-    """One storey of one bay: wall around a window."""
+def window_bay(kit, style, lit=False):
+    """One storey of one bay: wall around a window; a lit one's panes glow in the kit's glow map
+    (the frame and the glazing bars stay dark)."""
     def paint():
         def p(cv, x, y, w, h):
             cv.fill(x, y, w, h, (255, 255, 255))  # walls take their colour from the material
@@ -58,19 +65,25 @@ def window_bay(kit, style):
             bx, by, bw, bh = box
             cv.fill(bx - 2, by + bh, bw + 4, 3, "#d8d4cc")  # sill
             cv.fill(bx, by, bw, bh, "#e9e6df")
-            cv.fill(bx + 2, by + 2, bw - 4, bh - 4, "#3f5566")
-            for yy in range(by + 2, by + bh - 2):
-                t = (yy - by) / bh
-                cv.fill(bx + 2, yy, bw - 4, 1, (int(70 + 60 * t), int(95 + 55 * t), int(115 + 50 * t)))
-            cv.fill(bx + 2, by + bh // 2, bw - 4, 2, "#e9e6df")
-            if style != "glass":
-                cv.fill(bx + bw // 2 - 1, by + 2, 2, bh - 4, "#e9e6df")
+            layers = [cv, kit.glow.canvas] if lit else [cv]
+            for k, c in enumerate(layers):
+                glow = k == 1
+                c.fill(bx + 2, by + 2, bw - 4, bh - 4, "#ffffff" if glow else "#3f5566")
+                for yy in range(by + 2, by + bh - 2):
+                    t = (yy - by) / bh
+                    if glow:
+                        v = int(255 - 70 * t)  # brighter under the ceiling light
+                        c.fill(bx + 2, yy, bw - 4, 1, (v, v, v))
+                    elif lit:
+                        c.fill(bx + 2, yy, bw - 4, 1, (255, int(214 - 40 * t), int(140 - 50 * t)))
+                    else:
+                        c.fill(bx + 2, yy, bw - 4, 1, (int(70 + 60 * t), int(95 + 55 * t), int(115 + 50 * t)))
+                bar = (0, 0, 0) if glow else "#e9e6df"
+                c.fill(bx + 2, by + bh // 2, bw - 4, 2, bar)
+                if style != "glass":
+                    c.fill(bx + bw // 2 - 1, by + 2, 2, bh - 4, bar)
         return p
-    uv = kit.atlas.region("window_" + style, 64, 64, paint())
-    # Where the pane sits in the tile, as fractions (left, bottom, right, top), for lit panes.
-    bx, by, bw, bh = {"sash": (18, 14, 28, 40), "wide": (8, 16, 48, 32), "glass": (2, 4, 60, 54)}[style]
-    kit.panes[style] = ((bx + 2) / 64, 1 - (by + bh - 2) / 64, (bx + bw - 2) / 64, 1 - (by + 2) / 64)
-    return uv
+    return kit.atlas.region("window_" + style + ("_lit" if lit else ""), 64, 64, paint())
 
 
 def shop_sign(kit, text):
@@ -108,7 +121,12 @@ def building(kit, name, bays, depth, storeys, colour, style, roof, sign, night=F
     matname = "Facade_" + colour.lstrip("#")
     if matname not in kit.materials:
         kit.material(matname, atlas=kit.atlas, roughness=0.9, color=tint)
-    lit = Mesh()
+    if night:
+        # The same walls, with the glow map lighting the lit windows' panes.
+        matname = "FacadeLit_" + colour.lstrip("#")
+        if matname not in kit.materials:
+            kit.material(matname, atlas=kit.atlas, roughness=0.9, color=tint, emissive=WINDOW_GLOW,
+                         glow=kit.glow)
     walls = Mesh()
     win = kit.windows[style]
     lit_pattern = 0
@@ -123,13 +141,11 @@ def building(kit, name, bays, depth, storeys, colour, style, roof, sign, night=F
                 uv = win
                 if side == 0 and s == 0 and b == bays_n // 2 and not sign:
                     uv = kit.door_uv
-                _face(walls, nx, nz, W, D, u0, y0, BAY, FLOOR, matname, uv)
                 # At night most windows glow; a fixed pattern leaves some rooms dark.
                 lit_pattern = (lit_pattern * 7 + s * 3 + b * 5 + side) % 11
                 if night and uv is win and lit_pattern >= 4:
-                    p0, q0, p1, q1 = kit.panes[style]
-                    _face(lit, nx, nz, W + 0.04, D + 0.04, u0 + p0 * BAY, y0 + q0 * FLOOR, (p1 - p0) * BAY,
-                          (q1 - q0) * FLOOR, "WindowLit", kit.c("#ffffff"))
+                    uv = kit.lit_windows[style]
+                _face(walls, nx, nz, W, D, u0, y0, BAY, FLOOR, matname, uv)
     if sign:
         shop = Mesh()
         front = kit.shopfront[sign]
@@ -161,8 +177,6 @@ def building(kit, name, bays, depth, storeys, colour, style, roof, sign, night=F
         r.box(-W * 0.2, H + 0.6, -D * 0.15, 1.6, 1.0, 1.4, "Metal", c("#9aa0a8"))
     m.node("RoofTop", mesh=r)
     m.node("Walls", mesh=walls)
-    if night:
-        m.node("LitWindows", mesh=lit)
     return m
 
 

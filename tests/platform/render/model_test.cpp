@@ -197,3 +197,50 @@ TEST(RenderModel, EveryShippedModelLoadsWithItsTextures) {
 
 }  // namespace
 }  // namespace wf
+
+namespace wf {
+namespace {
+
+// A night building's lit windows: the facade material's emissive map rides in the atlas's
+// alpha (panes lit, walls dark), which the building's other materials, all opaque and dark,
+// share; the day building's atlas stays opaque, and the emissive map is not kept as a texture
+// of its own.
+TEST(RenderModel, AnEmissiveMapGlowsThroughItsMaterialsTextureAlpha) {
+    const std::filesystem::path dir =
+        std::filesystem::path(WF_TEST_DIR) / ".." / "content" / "models";
+    std::string error;
+    auto night = loadModelFile(dir / "office_tower_night.glb", error);
+    ASSERT_TRUE(night) << error;
+    const ModelMaterial *lit = nullptr, *plain = nullptr;
+    for (const auto& mat : night->materials) {
+        if (mat.name.rfind("FacadeLit_", 0) == 0) lit = &mat;
+        if (mat.name == "Matte") plain = &mat;
+    }
+    ASSERT_TRUE(lit && plain);
+    ASSERT_GE(lit->image, 0);
+    EXPECT_EQ(lit->image, plain->image) << "one atlas, changed in place";
+    EXPECT_GT(lit->emissive.r, 0.5f);
+    auto alphaShares = [&](const Model& m, int image) {
+        const ModelImage& img = m.images[size_t(image)];
+        long lit = 0, dark = 0, all = 0;
+        for (size_t i = 3; i < img.rgba.size(); i += 4, ++all) {
+            lit += img.rgba[i] > 200;
+            dark += img.rgba[i] == 0;
+        }
+        return std::pair{double(lit) / double(all), double(dark) / double(all)};
+    };
+    auto [litShare, darkShare] = alphaShares(*night, lit->image);
+    EXPECT_GT(litShare, 0.005) << "lit panes";
+    EXPECT_GT(darkShare, 0.5) << "walls and the rest of the atlas do not glow";
+    int kept = 0;
+    for (const auto& img : night->images) kept += img.rgba.empty() ? 0 : 1;
+    EXPECT_EQ(kept, 1) << "the atlas; the emissive map is folded into it";
+
+    auto day = loadModelFile(dir / "office_tower.glb", error);
+    ASSERT_TRUE(day) << error;
+    for (const auto& mat : day->materials)
+        EXPECT_TRUE(mat.image < 0 || alphaShares(*day, mat.image).first == 1.0) << mat.name;
+}
+
+}  // namespace
+}  // namespace wf
