@@ -5,6 +5,8 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 
 #include "platform/core/log.h"
 
@@ -22,6 +24,42 @@ bool openMixer() {
     return true;
 }
 }  // namespace
+
+// Reads the channel's clip with its own fractional position, linearly interpolated, and writes
+// it over what the mixer copied for the channel; the channel volume applies afterwards. Runs
+// on the audio thread: the rate is the only field the main thread changes while it plays.
+struct MixerAudio::Resampler {
+    std::atomic<float> rate{1};
+    const Sint16* pcm = nullptr;
+    size_t frames = 0;
+    int channels = 2;
+    double pos = 0;
+
+    static void effect(int, void* stream, int len, void* self) {
+        auto& r = *static_cast<Resampler*>(self);
+        if (!r.pcm || r.frames < 2) return;
+        auto* out = static_cast<Sint16*>(stream);
+        const int ch = r.channels;
+        const size_t n = size_t(len) / sizeof(Sint16) / size_t(ch);
+        const double step = double(r.rate.load(std::memory_order_relaxed));
+        const double frames = double(r.frames);
+        double pos = r.pos;
+        for (size_t i = 0; i < n; ++i) {
+            size_t a = size_t(pos);
+            size_t b = a + 1 == r.frames ? 0 : a + 1;
+            float t = float(pos - double(a));
+            const Sint16* pa = r.pcm + a * size_t(ch);
+            const Sint16* pb = r.pcm + b * size_t(ch);
+            for (int c = 0; c < ch; ++c)
+                out[i * size_t(ch) + size_t(c)] = Sint16(float(pa[c]) + (float(pb[c] - pa[c])) * t);
+            pos += step;
+            if (pos >= frames) pos -= frames * std::floor(pos / frames);
+        }
+        r.pos = pos;
+    }
+};
+
+MixerAudio::MixerAudio() = default;
 
 std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
     // A machine without sound cards would have ALSA print a screenful before it fails.
@@ -43,6 +81,18 @@ std::unique_ptr<MixerAudio> MixerAudio::open(std::string& error) {
     m->driver_ = d ? d : "";
     Mix_AllocateChannels(kChannels);
     m->owner_.assign(kChannels, nullptr);
+    for (int i = 0; i < kChannels; ++i) m->resamplers_.push_back(std::make_unique<Resampler>());
+    int freq = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&freq, &format, &channels) && format == AUDIO_S16SYS && channels > 0) {
+        m->resampleOk_ = true;
+        m->deviceChannels_ = channels;
+    } else {
+        Log::warn(
+            "the sound device does not take 16-bit samples; engine and tyre sounds keep "
+            "one pitch",
+            "audio");
+    }
     return m;
 }
 
@@ -73,7 +123,28 @@ void MixerAudio::play(AudioSource& s, const std::filesystem::path& file) {
     stop(s);
     Mix_Chunk* c = chunk(file);
     if (!c) return;
-    int ch = Mix_PlayChannel(-1, c, s.loop ? -1 : 0);
+    int ch = -1;
+    if (s.loop && resampleOk_) {
+        // The resampler goes on a free channel before the clip starts there, so the audio
+        // thread never mixes the clip at the recorded rate in between.
+        for (int i = 0; i < int(resamplers_.size()) && ch < 0; ++i)
+            if (!Mix_Playing(i)) ch = i;
+        if (ch >= 0) {
+            Resampler& r = *resamplers_[size_t(ch)];
+            r.pcm = reinterpret_cast<const Sint16*>(c->abuf);
+            r.channels = deviceChannels_;
+            r.frames = c->alen / (sizeof(Sint16) * size_t(deviceChannels_));
+            r.pos = 0;
+            r.rate.store(std::clamp(s.pitch, AudioSource::kMinPitch, AudioSource::kMaxPitch));
+            if (!Mix_RegisterEffect(ch, &Resampler::effect, nullptr, &r)) ch = -1;
+        }
+        if (ch >= 0 && Mix_PlayChannel(ch, c, -1) < 0) {
+            Mix_UnregisterAllEffects(ch);
+            ch = -1;
+        }
+    } else {
+        ch = Mix_PlayChannel(-1, c, s.loop ? -1 : 0);
+    }
     if (ch < 0) {
         Log::warn("no free sound channel for " + file.filename().string(), "audio");
         return;
@@ -121,6 +192,14 @@ void MixerAudio::volume(AudioSource& s, float effective) {
     int ch = channelOf(s);
     if (ch >= 0)
         Mix_Volume(ch, int(std::lround(std::clamp(effective, 0.0f, 1.0f) * MIX_MAX_VOLUME)));
+}
+
+void MixerAudio::pitch(AudioSource& s, float rate) {
+    int ch = channelOf(s);
+    if (ch >= 0 && ch < int(resamplers_.size()))
+        resamplers_[size_t(ch)]->rate.store(
+            std::clamp(rate, AudioSource::kMinPitch, AudioSource::kMaxPitch),
+            std::memory_order_relaxed);
 }
 
 void MixerAudio::globalPause(bool paused) {

@@ -25,14 +25,17 @@ class MixerAudio : public AudioBackend {
     void stop(AudioSource& s) override;
     void pause(AudioSource& s, bool paused) override;
     void volume(AudioSource& s, float effective) override;
+    void pitch(AudioSource& s, float rate) override;
     void globalPause(bool paused) override;
     void sourceGone(AudioSource& s) override;
 
     const std::string& driver() const { return driver_; }
     int playingChannels() const;
 
+    struct Resampler;
+
   private:
-    MixerAudio() = default;
+    MixerAudio();
     int channelOf(const AudioSource& s) const;  // -1 when it has none now
     Mix_Chunk* chunk(const std::filesystem::path& file);
 
@@ -41,6 +44,11 @@ class MixerAudio : public AudioBackend {
     std::vector<const AudioSource*> owner_;  // by channel; a finished channel may be reused
     std::map<const AudioSource*, float> volumes_;
     bool globalPaused_ = false;
+    // One per mixer channel: plays a looping clip at its source's rate in place of the mixer's
+    // own copy (SDL_mixer has no pitch of its own).
+    std::vector<std::unique_ptr<Resampler>> resamplers_;
+    int deviceChannels_ = 2;
+    bool resampleOk_ = false;  // the device takes 16-bit samples, which the resampler writes
 };
 
 }  // namespace wf

@@ -25,6 +25,14 @@ s door.wav synth 1.2 brownnoise lowpass 900 synth 1.2 sine mix 120 gain -14 fade
 s engine_start.wav synth 1.6 sawtooth 40-90 lowpass 500 gain -8 fade 0.05 1.6 0.3
 s idle_hum.wav synth 2 sawtooth 55 lowpass 300 gain -20
 s silence.wav trim 0 0.5
+# The bus: the engine loop recorded at idle (whole periods of 55 and 110 Hz in its second, so it
+# loops without a seam; the game raises its rate with the engine speed), the air brakes' hiss,
+# and the tyres' roll on the road and on rough ground (loops raised with the road speed).
+s engine_loop.wav synth 1 sawtooth 55 synth 1 square mix 110 gain -6 synth 1 pinknoise mix \
+  lowpass 900 tremolo 11 30 norm -4
+s air_brake.wav synth 1.2 whitenoise gain -12 highpass 1800 lowpass 7000 fade q 0.03 1.2 0.8
+s tyres_road.wav synth 2 pinknoise gain -14 highpass 150 lowpass 1000
+s tyres_rough.wav synth 2 brownnoise synth 2 whitenoise mix gain -13 lowpass 3000 tremolo 17 70
 s reverse_beep.wav synth 0.3 sine 1150 gain -12 fade 0.01 0.3 0.02 pad 0 0.3
 # Weather: three thunders (a crack, a long roll, a distant rumble) and the rain's hiss.
 s thunder_1.wav synth 3.6 brownnoise lowpass 420 fade q 0.01 3.6 3.3 norm -3

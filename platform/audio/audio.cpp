@@ -2,6 +2,7 @@
 #include "platform/audio/audio.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -187,6 +188,7 @@ void AudioSource::play() {
     time_ = 0;
     ++starts_;
     audio_->backend().volume(*this, audio_->effectiveVolume(*this));
+    audio_->backend().pitch(*this, pitch);
     audio_->backend().play(*this, audio_->clipFile(clip));
 }
 
@@ -222,9 +224,16 @@ void AudioSource::setVolume(float v) {
     if (audio_) audio_->backend().volume(*this, audio_->effectiveVolume(*this));
 }
 
+void AudioSource::setPitch(float rate) {
+    float p = std::clamp(std::isfinite(rate) ? rate : 1.0f, kMinPitch, kMaxPitch);
+    if (p == pitch) return;
+    pitch = p;
+    if (audio_) audio_->backend().pitch(*this, pitch);
+}
+
 void AudioSource::advance(double dt) {
     if (!playing_ || paused_) return;
-    time_ += dt;
+    time_ += loop ? dt * double(pitch) : dt;
     if (time_ < length_) return;
     if (loop) {
         time_ = length_ > 0 ? std::fmod(time_, length_) : 0;

@@ -32,6 +32,9 @@ class AudioBackend {
     virtual void stop(AudioSource&) {}
     virtual void pause(AudioSource&, bool /*paused*/) {}
     virtual void volume(AudioSource&, float /*effective*/) {}
+    // Playback rate of a looping source's clip, 1 as recorded: the pitch and the speed rise
+    // together, as a tape played faster does.
+    virtual void pitch(AudioSource&, float /*rate*/) {}
     virtual void globalPause(bool /*paused*/) {}
     virtual void sourceGone(AudioSource&) {}
 };
@@ -92,13 +95,18 @@ class AudioSource : public Behaviour {
     bool playOnAwake = false;
     std::string subtitle;             // the words of the clip, shown as a caption while it plays
     std::string channel = "effects";  // "music", "effects" or "voice": its part of the mix
+    // Playback rate, 1 as recorded (2 an octave up). Applies to looping sources: a clip played
+    // once keeps its own length.
+    float pitch = 1;
     static void describe(Describe<AudioSource>& d) {
         d.field("clip", &AudioSource::clip).field("loop", &AudioSource::loop);
         d.field("volume", &AudioSource::volume).range(0, 1);
         d.field("playOnAwake", &AudioSource::playOnAwake);
         d.field("subtitle", &AudioSource::subtitle);
         d.field("channel", &AudioSource::channel);
+        d.field("pitch", &AudioSource::pitch).range(kMinPitch, kMaxPitch);
     }
+    static constexpr float kMinPitch = 0.25f, kMaxPitch = 4;
     // The part `channel` names; effects for a name that is none (logged once at awake).
     AudioChannel mixChannel() const;
 
@@ -116,6 +124,7 @@ class AudioSource : public Behaviour {
     double time() const { return time_; }
     int timesStarted() const { return starts_; }
     void setVolume(float v);
+    void setPitch(float rate);  // clamped to kMinPitch..kMaxPitch
 
     void awake() override;
     void onEnable() override;

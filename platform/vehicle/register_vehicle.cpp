@@ -4,6 +4,7 @@
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle.h"
 #include "platform/vehicle/vehicle_controls.h"
+#include "platform/vehicle/vehicle_sound.h"
 
 namespace wf {
 
@@ -12,6 +13,7 @@ void registerVehicleComponents() {
     registerComponent<VehicleControls>();
     registerComponent<SteeringWheel>();
     registerComponent<DrivePath>();
+    registerComponent<VehicleSound>();
 }
 
 }  // namespace wf

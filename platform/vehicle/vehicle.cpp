@@ -68,6 +68,9 @@ struct Vehicle::Impl : physics_detail::StepListener {
     std::unique_ptr<btRaycastVehicle> car;
     btRaycastVehicle::btVehicleTuning tuning;
     float flipTime = 0;
+    // Wheels touching the ground after the last step. Read before the wheel models are placed:
+    // Bullet clears every contact flag while it works out a wheel's transform.
+    int contacts = 0;
     // Where the bus last stood on all four wheels, upright: the safety net sets it back there.
     bool haveSafePose = false;
     Vec3 safePosition;
@@ -111,6 +114,7 @@ struct Vehicle::Impl : physics_detail::StepListener {
         car.reset();
         caster.reset();
         chassis = nullptr;
+        contacts = 0;
     }
 
     float forwardSpeed() const {  // m/s along the bus's facing
@@ -179,6 +183,9 @@ struct Vehicle::Impl : physics_detail::StepListener {
         if (!car) return;
         const float dt = float(dtd);
         updateRpm(dt);
+        contacts = 0;
+        for (int i = 0; i < car->getNumWheels(); ++i)
+            if (car->getWheelInfo(i).m_raycastInfo.m_isInContact) ++contacts;
         for (int i = 0; i < 4; ++i) {
             SceneObject* w = self.wheels.tryGet(i);
             if (!w) continue;
@@ -382,11 +389,7 @@ float Vehicle::forwardSpeedKmh() const {
 }
 
 int Vehicle::wheelsOnGround() const {
-    if (!impl_->car) return 0;
-    int n = 0;
-    for (int i = 0; i < impl_->car->getNumWheels(); ++i)
-        if (impl_->car->getWheelInfo(i).m_raycastInfo.m_isInContact) ++n;
-    return n;
+    return impl_->car ? impl_->contacts : 0;
 }
 
 bool Vehicle::flipped() const {

@@ -186,19 +186,27 @@ TEST(VehicleBus, BrakeLightsAndTheSteeringWheelFollowTheControls) {
     EXPECT_NEAR(wheel.localRotation().toEuler().z, 0, 0.5f);
 }
 
+// With wheel models too: placing them must not make the bus believe it never stood anywhere.
 TEST(VehicleBus, ABusThatFallsOutOfTheWorldIsSetBackOnTheRoad) {
-    BusRig rig;
-    rig.car->setThrottle(1);
-    rig.run(3);
-    rig.car->setThrottle(0);
-    Vec3 onRoad = rig.pos();
-    rig.bus->setPosition({500, -40, 500});  // below the world's floor
-    rig.run(0.1);
-    Vec3 back = rig.pos();
-    EXPECT_GT(back.y, -1.0f);
-    EXPECT_LT(std::hypot(back.x - onRoad.x, back.z - onRoad.z), 20.0f);
-    rig.run(2);
-    EXPECT_EQ(rig.car->wheelsOnGround(), 4);
+    for (bool models : {false, true}) {
+        SCOPED_TRACE(models ? "with wheel models" : "without wheel models");
+        BusRig rig;
+        if (models)
+            for (int i = 0; i < 4; ++i)
+                rig.car->wheels.push_back(&rig.engine.createObject("Wheel" + std::to_string(i)));
+        rig.car->setThrottle(1);
+        rig.run(3);
+        EXPECT_EQ(rig.car->wheelsOnGround(), 4);
+        rig.car->setThrottle(0);
+        Vec3 onRoad = rig.pos();
+        rig.bus->setPosition({500, -40, 500});  // below the world's floor
+        rig.run(0.1);
+        Vec3 back = rig.pos();
+        EXPECT_GT(back.y, -1.0f);
+        EXPECT_LT(std::hypot(back.x - onRoad.x, back.z - onRoad.z), 20.0f);
+        rig.run(2);
+        EXPECT_EQ(rig.car->wheelsOnGround(), 4);
+    }
 }
 
 TEST(VehicleBus, HighDragBringsTheBusToRest) {
