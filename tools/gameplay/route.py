@@ -157,12 +157,8 @@ def passenger(name, position, coat, walks, path, relative=False, speed=1.4, rota
 def checkpoint(path, k, s):
     """A checkpoint arch over the road: child 0 the look before, child 1 after passing."""
     def arch(name, colour, active):
-        half = 5.2
-        return obj(name, children=[
-            obj("PostLeft", mesh("box", colour), position=[-LANE - half, 2.5, 0], scale=[0.4, 5, 0.4]),
-            obj("PostRight", mesh("box", colour), position=[-LANE + half, 2.5, 0], scale=[0.4, 5, 0.4]),
-            obj("Top", mesh("box", colour), position=[-LANE, 5, 0], scale=[2 * half + 0.4, 0.5, 0.4]),
-        ], active=active)
+        return obj(name, kit.renderer("route_checkpoint", tint=colour), position=[-LANE, 0, 0],
+                   active=active)
     return obj("Checkpoint%d" % k,
                comp("BoxCollider", isTrigger=True, size=[10, 4, 2], center=[-LANE, 2, 0]),
                position=path.pos(s), rotation=path.rot(s), tag="cps",
@@ -174,18 +170,15 @@ def stop_volume(path, tag, s):
     return obj("Stop_%s" % tag,
                comp("BoxCollider", isTrigger=True, size=[7, 4, 3], center=[0, 2, 1.5]),
                position=path.pos(s), rotation=path.rot(s), tag=tag,
-               children=[obj("Bay", mesh("box", "#f5d142"), position=[0, 0.04, STOP_AHEAD],
-                             scale=[3.2, 0.02, 13])])
+               children=[obj("Bay", kit.renderer("route_bus_bay"), position=[0, 0.02, STOP_AHEAD])])
 
 
 def shelter(path, s):
     x, z, yaw = path.at(s + STOP_AHEAD, 6.8)
+    # The shelter's open side faces the road (-x here); the stop's pole stands by the kerb ahead.
     return obj("Shelter", position=[r(x), 0, r(z)], rotation=[0, r(yaw), 0], children=[
-        obj("Roof", mesh("box", "#d0d6dc"), position=[0, 2.6, 0], scale=[1.8, 0.12, 5]),
-        obj("Back", mesh("box", "#9fb4c7"), position=[0.8, 1.3, 0], scale=[0.08, 2.5, 5]),
-        obj("Bench", mesh("box", "#7a5230"), position=[0.4, 0.45, 0], scale=[0.5, 0.1, 3]),
-        obj("Sign", mesh("box", "#1f5fbf"), position=[-0.6, 2.2, 2.8], scale=[0.1, 0.9, 0.9]),
-        obj("SignPost", mesh("box", "#555a60"), position=[-0.6, 1.0, 2.8], scale=[0.1, 2.0, 0.1]),
+        obj("Cover", kit.renderer("bus_shelter"), position=[0.2, 0, 0], rotation=[0, -90, 0]),
+        obj("SignPost", kit.renderer("bus_stop_sign"), position=[-0.6, 0, 2.8], rotation=[0, -90, 0]),
     ])
 
 
@@ -212,24 +205,22 @@ def riders(path, s, first, count, level):
 
 
 def gate(path, s, k, opened=False):
-    """A barrier across the road; its "gate" animation lifts the arm."""
+    """A barrier across the road; its "gate" animation lifts the arm (the model's Arm node follows
+    the Arm object, turning about its hinge)."""
     post = 3.0  # right of the road's edge; the arm reaches over to the far side
-    span = 10.5
     return obj("Gate%d" % k,
                comp("Animator", defaultState="Open" if opened else "Closed",
                     transitions=["Closed -> Open: gate"]),
-               comp("AnimTrack", clip="Open", target="Arm", property="rotation",
+               comp("AnimTrack", clip="Open", target="Barrier/Arm", property="rotation",
                     keys=[0, 0, 0, 0, 1.2, 0, 0, -80]),
                position=path.pos(s), rotation=path.rot(s), children=[
-                   obj("Post", mesh("box", "#555a60"), position=[post, 0.6, 0], scale=[0.5, 1.2, 0.5]),
-                   obj("Arm", position=[post, 1.1, 0], children=[
-                       obj("Bar", mesh("box", "#e63b2e"), position=[-span / 2, 0, 0], scale=[span, 0.22, 0.22]),
-                       obj("Stripe", mesh("box", "#ffffff"), position=[-span / 2, 0, 0], scale=[span * 0.3, 0.24, 0.24]),
-                   ])])
+                   obj("Barrier", kit.renderer("route_gate", tint="#555a60"), position=[post, 0, 0],
+                       children=[obj("Arm")])])
 
 
 def arrows(path, level, index, active, legs, evs):
-    """Chevrons above the road at the start of each leg they mark."""
+    """Chevrons painted on the lane at the start of each leg they mark (on the road, where the
+    chase camera never passes through them)."""
     kids = []
     for tag, nth in legs:
         if tag == "start":
@@ -238,12 +229,8 @@ def arrows(path, level, index, active, legs, evs):
             s0 = [s for t, s in evs if t == tag][nth] + 12
         for k in range(3):
             s = s0 + k * 7
-            x, z, yaw = path.at(s)
-            for side in (-1, 1):
-                dx, dz = local_point(yaw, side * 0.9, -0.9)
-                kids.append(obj("Chevron%d_%d%s" % (len(kids) // 2, k, "LR"[side > 0]), mesh("box", "#ffe14d"),
-                                position=[r(x + dx), 4.2, r(z + dz)],
-                                rotation=[0, r(yaw - side * 45), 0], scale=[0.35, 0.2, 2.6]))
+            kids.append(obj("Chevron%d_%d" % (len(kids) // 3, k), kit.renderer("route_arrow"),
+                            position=path.pos(s, 0, 0.02), rotation=path.rot(s)))
     return obj("Arrows%02d" % index, children=kids, active=active)
 
 
@@ -268,11 +255,10 @@ def finish(path, level, s):
     return [
         obj("Finish", comp("BoxCollider", isTrigger=True, size=[10, 4, 2], center=[-LANE, 2, 0]),
             position=path.pos(s), rotation=path.rot(s), tag="complete", children=[
-                obj("Banner", mesh("box", "#ffffff"), position=[-LANE, 5.2, 0], scale=[10.4, 1.0, 0.3]),
-                obj("Chequer", mesh("box", "#111111"), position=[-LANE, 5.2, -0.02], scale=[10.4, 0.35, 0.32]),
+                obj("Banner", kit.renderer("route_finish"), position=[-LANE, 0, 0]),
             ]),
-        obj("CompleteParking%d" % level, mesh("box", "#f5f5f5"), position=path.pos(s - 4, 0, 0.04),
-            rotation=path.rot(s), scale=[3.4, 0.02, 13]),
+        obj("CompleteParking%d" % level, kit.renderer("route_parking_bay"), position=path.pos(s - 4, 0, 0.02),
+            rotation=path.rot(s)),
         # Shown when the last passengers are off: the beacon over the finish.
         obj("CompleteBeacon%d" % level, mesh("cylinder", "#33ff77"), position=path.pos(s, -LANE, 9),
             scale=[1.2, 3, 1.2], active=False),

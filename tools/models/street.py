@@ -4,6 +4,7 @@ traffic lights, benches, fences, bins and three cars in several colours.
 Everything stands on y = 0 facing +z (a shelter's open side, a bench's seat, a lamp's arm).
 Named nodes: a lamp's Lamp (its glowing head, shown at night); a traffic light's Red, Amber and
 Green (lenses shown while lit); a shelter's Sign; a car's wheels and lamps as on the buses."""
+from . import route_props
 from .geom import Mesh
 from .kit import Kit
 
@@ -61,6 +62,7 @@ def make_kit():
     for name, L, W, H, cab, colours in CARS:
         for k, col in enumerate(colours):
             car(kit, "%s_%d" % (name, k), L, W, H, cab, col)
+    route_props.make(kit)
     return kit
 
 

@@ -421,7 +421,7 @@ TEST_F(Route, GatesAndBirdsOfTheirLevels) {
     EXPECT_GT((gp->parrots[0].position() - before).length(), 5) << "the birds fly off";
     EXPECT_TRUE(volume("Volume_pat").activeSelf()) << "the volume stays";
     // The arm lifts.
-    EXPECT_GT(std::abs(gp->T_gates[0].findPath("Arm")->localRotation().toEuler().z), 60);
+    EXPECT_GT(std::abs(gp->T_gates[0].findPath("Barrier/Arm")->localRotation().toEuler().z), 60);
 
     drive(2);
     EXPECT_TRUE(shown(gp->D_arrows[7]));
