@@ -350,14 +350,28 @@ def bus_components(v):
                  totalScoreText="/Canvas/RouteHud/CounterPanel/TotalScore")]
 
 
-def cabin():
-    """The seated and the leaving passengers ride with whichever bus is driven."""
-    seated = []
+def seated_riders(v):
+    """Eight riders on aisle seats of bus v, two to a row over four rows from the front to the
+    back, each at its seat's floor with the hips just behind the cushion's middle."""
+    from .buses import ground_y, spec
+    seats = kit.info(spec(v).name)["aisleSeats"]
+    rows = sorted({z for _, _, z in seats if {x > 0 for x, _, z2 in seats if z2 == z} == {True, False}},
+                  reverse=True)
+    picked = [rows[round(i * (len(rows) - 1) / 3)] for i in range(4)]
+    out = []
     for k in range(8):
         side = 1 if k % 2 == 0 else -1
-        # On aisle seats of the rows every bus has, at the low-floor buses' floor.
-        seated.append(kit.person("Seated%d" % k, PEOPLE[(k + 3) % len(PEOPLE)],
-                                 [side * 0.5, 0.03, [-3.33, -1.69, 1.59, 3.23][k // 2]], state="Sit"))
+        z = picked[k // 2]
+        x, y = next((x, y) for x, y, z2 in seats if z2 == z and (x > 0) == (side > 0))
+        out.append(kit.person("Seated%d" % k, PEOPLE[(k + 3) % len(PEOPLE)],
+                              [x, r(ground_y(v) + y), r(z - 0.05)], state="Sit"))
+    return out
+
+
+def cabin():
+    """The seated and the leaving passengers ride with whichever bus is driven; each bus has its
+    own seated riders, on its own seats, shown with it."""
+    groups = [obj("Bus%d" % v, children=seated_riders(v), active=v == 0) for v in range(4)]
     leaving = []
     for k in range(10):
         inside = [DOOR_X - 0.6, -0.42, DOOR_Z]
@@ -367,7 +381,9 @@ def cabin():
         leaving.append(passenger("Leaving%d" % k, inside, COATS[(k + 5) % len(COATS)], ["drop"],
                                  [inside, step, out, away], relative=True))
     return obj("BusCabin", comp("FollowShown", targets=["/Players/Bus%d" % v for v in range(4)]),
-               children=[obj("SitParent", children=seated),
+               *[comp("ShowWith", source="/Players/Bus%d" % v, target="/BusCabin/SitParent/Bus%d" % v)
+                 for v in range(4)],
+               children=[obj("SitParent", children=groups),
                          obj("DropParent", children=leaving, active=False)])
 
 

@@ -307,6 +307,7 @@ def build_bus(kit, s, dash_uv, fabric_uv, grille_uv):
     seats = Mesh()
     fab = fabric_uv if s.seat_colour == "#2d4e8c" else c(s.seat_colour)
     decks = [s.floor] if s.decks == 1 else [s.floor, 2.5]
+    aisle = []
     for deck, fy in enumerate(decks):
         z = zs - (1.9 if deck == 0 else 0.6)
         while z > zr + 0.7:
@@ -319,8 +320,13 @@ def build_bus(kit, s, dash_uv, fabric_uv, grille_uv):
                     continue
                 for k in (0, 1):
                     seat(seats, kit, side * (hw - 0.35 - k * 0.46), z, fab, y=fy)
+                    if deck == 0 and k == 1:
+                        aisle.append([round(side * (hw - 0.81), 3), round(fy, 3), round(z, 3)])
             z -= 0.82
     bn.add("Seats", mesh=seats)
+    # The lower deck's aisle seats, front to back: where scenes sit riders (x, floor, z of the
+    # cushion's middle; the model's frame).
+    model.info["aisleSeats"] = aisle
 
     # Wheels at their hubs.
     for name, (x, z) in zip(WHEELS, [(-s.half_track, s.front_axle), (s.half_track, s.front_axle),

@@ -101,6 +101,13 @@ TEST_F(Places, EveryBusStartsOnTheRoadInItsLaneFacingTheRoute) {
             ASSERT_NE(v, nullptr);
             EXPECT_EQ(v, Vehicle::active(*engine));
             EXPECT_NEAR(p.y, 0.45f, 0.3f) << "standing on the road, on nothing else";
+            // The riders on board are the ones seated on this bus's own seats.
+            for (int other = 0; other < 4; ++other) {
+                SceneObject* riders =
+                    engine->find("/BusCabin/SitParent/Bus" + std::to_string(other));
+                ASSERT_NE(riders, nullptr);
+                EXPECT_EQ(riders->activeInHierarchy(), other == bus) << "riders of bus " << other;
+            }
             EXPECT_LT(v->speedKmh(), 1.0f);
             // Facing the first leg of the level's drive path, and standing at its first point.
             DrivePath* path =
