@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/vehicle/traffic.h"
 #include "platform/vehicle/vehicle.h"
 #include "platform/vehicle/vehicle_controls.h"
 
@@ -14,9 +15,12 @@ namespace {
 
 constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
 constexpr float kDecel = 1.6f;  // m/s^2 planned for stopping: a calm stop, well inside the brakes
-constexpr float kStopMargin = 0.8f;  // aim to stand still this far before the last point
-constexpr float kSlowPast = 4.0f;    // a slow point's speed holds this far past it
-constexpr float kSlowLead = 6.0f;    // and is planned for this far before it (the brakes lag)
+constexpr float kStopMargin = 0.8f;    // aim to stand still this far before the last point
+constexpr float kSlowPast = 4.0f;      // a slow point's speed holds this far past it
+constexpr float kSlowLead = 6.0f;      // and is planned for this far before it (the brakes lag)
+constexpr float kTrafficDecel = 2.2f;  // m/s^2 planned for stopping behind traffic or at a light
+constexpr float kTrafficGap = 3.0f;    // metres left to what it waits behind
+constexpr float kTrafficSpacing = 0.5f;
 
 Vec3 flat(Vec3 v) {
     return {v.x, 0, v.z};
@@ -204,6 +208,28 @@ void Autopilot::drive(Vehicle& v, const DrivePath& path) {
         if (along_ > at + kSlowPast) continue;
         float ahead = std::max(0.0f, at - kSlowLead - along_);
         target = std::min(target, std::sqrt(slowKmh * slowKmh + 2 * kDecel * ahead));
+    }
+    // The road rules: what stands in the lane ahead, red lights, junctions held by others.
+    float free = Traffic::kNone;
+    if (Traffic* traffic = Traffic::find(engine_)) {
+        Footprint me;
+        Traffic::vehicleFootprint(v, me);
+        float look = std::clamp(speed * speed / (2 * kTrafficDecel) + 14, 14.0f, 60.0f);
+        std::vector<Vec3> ahead;
+        for (float d = 0; d <= look; d += kTrafficSpacing) {
+            float s = along_ + me.halfLength + d;
+            ahead.push_back(s <= total ? pointAt(s)
+                                       : pointAt(total) + directionAt(total) * (s - total));
+        }
+        free = traffic->freeAhead(v, ahead, kTrafficSpacing, std::max(speed, 0.0f));
+        target =
+            std::min(target, std::sqrt(2 * kTrafficDecel * std::max(0.0f, free - kTrafficGap)));
+    }
+    if (free < kTrafficGap + 0.5f) {
+        // Waiting in the lane: hold still until the way is clear.
+        v.setThrottle(0);
+        v.setBrake(1);
+        return;
     }
     target =
         std::max(target, remaining_ > 2 ? 1.0f : 0.0f);  // creep up to the end, never stall short

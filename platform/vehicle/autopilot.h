@@ -17,6 +17,8 @@
 // while they are hidden (the bus held at a stop, the level over) it keeps the brake on, and it
 // drives on from where the bus stands once they come back. A scene without driving controls
 // is driven all the time.
+// It keeps the road rules of Traffic (traffic.h) like every car: it stops behind a car standing
+// in its lane, at red lights on its way, and before a junction that crossing traffic holds.
 #pragma once
 
 #include <vector>

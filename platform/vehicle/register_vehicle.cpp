@@ -2,6 +2,7 @@
 #include "platform/vehicle/register_vehicle.h"
 
 #include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/traffic.h"
 #include "platform/vehicle/vehicle.h"
 #include "platform/vehicle/vehicle_controls.h"
 #include "platform/vehicle/vehicle_sound.h"
@@ -14,6 +15,10 @@ void registerVehicleComponents() {
     registerComponent<SteeringWheel>();
     registerComponent<DrivePath>();
     registerComponent<VehicleSound>();
+    registerComponent<TrafficLoop>();
+    registerComponent<TrafficCar>();
+    registerComponent<TrafficLight>();
+    registerComponent<TrafficJunction>();
 }
 
 }  // namespace wf

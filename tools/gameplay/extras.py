@@ -23,7 +23,7 @@ own file:
 """
 import importlib
 
-CONCERN_NAMES = ["route", "cockpit", "world", "ads", "lighting", "places", "sound"]
+CONCERN_NAMES = ["route", "cockpit", "world", "ads", "lighting", "places", "sound", "traffic"]
 CONCERNS = [importlib.import_module("." + n, __package__) for n in CONCERN_NAMES]
 
 

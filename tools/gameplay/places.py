@@ -33,6 +33,20 @@ def roads(i):
     return out
 
 
+def road_lines(i):
+    """The level's roads as the traffic sees them: each a dict with the road's middle line
+    (points (x, y, z), first to last), its width and whether cars loop along it (a yard or a
+    lane too short for a loop carries none)."""
+    out = []
+    for name, cx, cz, sx, sz in roads(i):
+        if sz >= sx:
+            a, b, width = (cx, 0, cz - sz / 2), (cx, 0, cz + sz / 2), sx
+        else:
+            a, b, width = (cx - sx / 2, 0, cz), (cx + sx / 2, 0, cz), sz
+        out.append({"name": name, "points": [a, b], "width": width, "traffic": name != "Yard"})
+    return out
+
+
 def _clear_of_roads(i, x0, z0, x1, z1, margin):
     for _n, cx, cz, sx, sz in roads(i):
         if x1 > cx - sx / 2 - margin and x0 < cx + sx / 2 + margin and \
@@ -87,13 +101,6 @@ def trees(prefix, species, points):
             for k, (x, z) in enumerate(points)]
 
 
-def traffic_lights(cx, cz):
-    # One at each corner of the crossing, facing the traffic that comes up to it.
-    corners = [(6.2, -6.2, 0), (-6.2, 6.2, 180), (6.2, 6.2, -90), (-6.2, -6.2, 90)]
-    return [obj("TrafficLight%d" % k, comp("Renderer", model="traffic_light"), position=[cx + x, 0, cz + z],
-                rotation=[0, yaw, 0], children=[obj("Green")]) for k, (x, z, yaw) in enumerate(corners)]
-
-
 def props(prefix, model, points, yaw=0):
     return [obj("%s%d" % (prefix, k), comp("Renderer", model=model), position=[r(x), 0, r(z)],
                 rotation=[0, yaw, 0] if yaw else None) for k, (x, z) in enumerate(points)]
@@ -142,7 +149,6 @@ def town_centre(i):
     kids += trees("SquareTree", ["tree_maple", "tree_elm"], [(-30, 16), (-18, 16), (-30, 28), (-18, 28)])
     kids += props("SquareBench", "bench", [(-24, 16), (-24, 28)])
     kids += props("SquareBin", "litter_bin", [(-15, 22)])
-    kids += traffic_lights(0, 40)
     return kids
 
 
@@ -231,7 +237,6 @@ def night_city(i):
     kids += street(i, "East", NIGHT[::-1], "z", 0, 1, -118, 118, gap=1)
     kids += street(i, "NorthRow", ["apartment_block_night", "office_tower_night"], "x", 40, 1, -98, 98, gap=2)
     kids += street(i, "SouthRow", ["hotel_night", "shop_market_night"], "x", 40, -1, -98, 98, gap=2)
-    kids += traffic_lights(0, 40)
     kids += skyline(["office_tower_night", "apartment_block_night", "hotel_night"], count=24)
     return kids
 

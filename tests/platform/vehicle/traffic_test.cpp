@@ -1,0 +1,224 @@
+// Traffic's rules on small roads built in code: footprints, the light cycle, cars queueing at a
+// red light and behind a standing bus, the autopilot waiting behind a car, and two crossing
+// loops sharing a junction without a touch or a standstill.
+#include "platform/vehicle/traffic.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/core/engine.h"
+#include "platform/physics/collider.h"
+#include "platform/physics/rigidbody.h"
+#include "platform/vehicle/autopilot.h"
+#include "platform/vehicle/vehicle.h"
+
+namespace wf {
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+
+TEST(TrafficFootprint, OverlapsOnlyWhereTheRectanglesMeet) {
+    const Vec3 north{0, 0, 1};
+    const float d = std::sqrt(0.5f);
+    const Vec3 diagonal{d, 0, d};
+    struct Case {
+        const char* name;
+        Footprint b;
+        bool overlap;
+    } cases[] = {
+        {"same place", {{0, 0, 0}, north, 2, 1}, true},
+        {"nose to tail, touching", {{0, 0, 3.9f}, north, 2, 1}, true},
+        {"nose to tail, 10 cm apart", {{0, 0, 4.1f}, north, 2, 1}, false},
+        {"side by side in the next lane", {{4, 0, 0}, north, 2, 1}, false},
+        {"across the front, turned", {{0, 0, 2.9f}, {1, 0, 0}, 2, 1}, true},
+        {"corner to corner, apart", {{2.6f, 0, 3.6f}, diagonal, 2, 1}, false},
+        {"corner into the side", {{1.9f, 0, 0}, diagonal, 2, 1}, true},
+    };
+    Footprint a{{0, 0, 0}, north, 2, 1};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(a.overlaps(c.b), c.overlap);
+        EXPECT_EQ(c.b.overlaps(a), c.overlap);
+    }
+}
+
+TEST(TrafficLight, CyclesGreenAmberRedAndThePhasesTakeTurns) {
+    Engine engine;
+    auto& a = engine.createObject("A").add<TrafficLight>();
+    auto& b = engine.createObject("B").add<TrafficLight>();
+    b.phase = 1;
+    using S = TrafficLight::State;
+    // green 12, amber 3, clear 2: a 34 s cycle; phase 1 starts its green half a cycle later.
+    struct Case {
+        double t;
+        S a, b;
+    } cases[] = {{0, S::Green, S::Red},  {11.9, S::Green, S::Red}, {12.1, S::Amber, S::Red},
+                 {15.5, S::Red, S::Red}, {17.1, S::Red, S::Green}, {29.5, S::Red, S::Amber},
+                 {32.5, S::Red, S::Red}, {34.1, S::Green, S::Red}, {-0.5, S::Red, S::Red}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.t);
+        EXPECT_EQ(a.stateAt(c.t), c.a);
+        EXPECT_EQ(b.stateAt(c.t), c.b);
+    }
+}
+
+// A flat world with a long straight loop along z (lanes at x = +2 north, x = -2 south).
+struct Street {
+    Engine engine;
+    TrafficLoop* loop = nullptr;
+    std::vector<TrafficCar*> cars;
+
+    Street() {
+        auto& ground = engine.createObject("Ground");
+        ground.setPosition({0, -0.5f, 0});
+        ground.add<BoxCollider>().size = {4000, 1, 4000};
+    }
+    SceneObject& addLoop(const std::string& name, std::vector<float> points) {
+        auto& o = engine.createObject(name);
+        loop = &o.add<TrafficLoop>();
+        loop->points = std::move(points);
+        return o;
+    }
+    TrafficCar& addCar(SceneObject& loopObject, float start) {
+        auto& o = engine.createObject("Car" + std::to_string(cars.size()), &loopObject);
+        auto& c = o.add<TrafficCar>();
+        c.start = start;
+        o.add<BoxCollider>().size = c.size;
+        cars.push_back(&c);
+        return c;
+    }
+    Vehicle& addBus(Vec3 at) {
+        auto& bus = engine.createObject("Bus");
+        bus.setPosition(at);
+        bus.add<Rigidbody>().mass = 12000;
+        auto& box = bus.add<BoxCollider>();
+        box.size = {2.5f, 2.8f, 12};
+        box.center = {0, 1.6f, 0};
+        return bus.add<Vehicle>();
+    }
+    // Steps and checks every footprint against every other and the bus's.
+    int overlaps = 0;
+    void run(double seconds, Vehicle* bus = nullptr) {
+        for (int i = 0; i < int(seconds / kStep); ++i) {
+            engine.frame(kStep);
+            std::vector<Footprint> fps;
+            for (TrafficCar* c : cars) fps.push_back(c->footprint());
+            if (bus) {
+                Footprint f;
+                Traffic::vehicleFootprint(*bus, f);
+                fps.push_back(f);
+            }
+            for (size_t a = 0; a < fps.size(); ++a)
+                for (size_t b = a + 1; b < fps.size(); ++b) overlaps += fps[a].overlaps(fps[b]);
+        }
+    }
+};
+
+std::vector<float> straightLoop(float half) {
+    // North up x = 2, round the end, south down x = -2, round the other end.
+    return {2, 0, -half, 2, 0, half, 0, 0, half + 2, -2, 0, half, -2, 0, -half, 0, 0, -half - 2};
+}
+
+TEST(Traffic, CarsQueueAtARedLightAndDriveOnAtGreen) {
+    Street s;
+    auto& loop = s.addLoop("Loop", straightLoop(150));
+    TrafficCar& first = s.addCar(loop, 20);
+    TrafficCar& second = s.addCar(loop, 5);
+    auto& light = s.engine.createObject("Light").add<TrafficLight>();
+    light.stopLine = {2, 0, -60};
+    light.approach = {0, 0, 1};
+    light.green = 0;  // red for ever, until the test says otherwise
+    light.amber = 0;
+    light.clear = 5;
+    s.run(30);
+    float nose = first.object().position().z + first.size.z / 2;
+    EXPECT_LT(nose, -60.0f);
+    EXPECT_GT(nose, -62.5f) << "stands at its stop line";
+    EXPECT_TRUE(first.waiting());
+    EXPECT_TRUE(second.waiting());
+    float gap = first.object().position().z - second.object().position().z - first.size.z;
+    EXPECT_GT(gap, 1.0f);
+    EXPECT_LT(gap, 3.5f) << "the second queues close behind the first";
+
+    light.green = 1000;  // green now
+    s.run(10);
+    EXPECT_GT(first.object().position().z, -30.0f);
+    EXPECT_GT(first.speedKmh(), 20.0f);
+    EXPECT_EQ(s.overlaps, 0);
+}
+
+TEST(Traffic, ACarWaitsBehindAStandingBusAndTheAutopilotBehindAStandingCar) {
+    Street s;
+    auto& loop = s.addLoop("Loop", straightLoop(150));
+    TrafficCar& car = s.addCar(loop, 10);   // 10 m up the north lane, heading north
+    Vehicle& bus = s.addBus({2, 0.8f, 0});  // in the lane ahead, engine off: it stands
+    s.run(25, &bus);
+    EXPECT_TRUE(car.waiting());
+    float gap = (bus.object().position().z - 6) - (car.object().position().z + car.size.z / 2);
+    EXPECT_GT(gap, 1.0f);
+    EXPECT_LT(gap, 4.0f);
+
+    // Now the other way round: a car stands at a red light ahead of the bus's path.
+    Street t;
+    auto& loop2 = t.addLoop("Loop", straightLoop(300));
+    TrafficCar& ahead = t.addCar(loop2, 30);
+    auto& light = t.engine.createObject("Light").add<TrafficLight>();
+    light.stopLine = {2, 0, -200};
+    light.approach = {0, 0, 1};
+    light.green = 0;
+    light.amber = 0;
+    Vehicle& bus2 = t.addBus({2, 0.8f, -290});
+    auto& road = t.engine.createObject("Road").add<DrivePath>();
+    road.points = {2, 0, -290, 2, 0, 100};
+    t.run(1, &bus2);
+    bus2.startEngine();
+    Autopilot& pilot = Autopilot::of(t.engine);
+    pilot.engage();
+    t.run(60, &bus2);
+    EXPECT_TRUE(ahead.waiting());
+    EXPECT_LT(bus2.speedKmh(), 0.5f);
+    float busGap =
+        (ahead.object().position().z - ahead.size.z / 2) - (bus2.object().position().z + 6);
+    EXPECT_GT(busGap, 1.5f);
+    EXPECT_LT(busGap, 6.0f) << "waits close behind it";
+    light.green = 1000;
+    t.run(60, &bus2);
+    EXPECT_TRUE(pilot.arrived());
+    EXPECT_EQ(s.overlaps + t.overlaps, 0);
+}
+
+TEST(Traffic, CrossingLoopsShareTheirJunctionWithoutATouchOrAStandstill) {
+    for (bool lights : {false, true}) {
+        SCOPED_TRACE(lights ? "with lights" : "give way only");
+        Street s;
+        auto& ns = s.addLoop("NorthSouth", straightLoop(80));
+        std::vector<float> ew;  // the same loop turned to run along x
+        std::vector<float> nsPts = straightLoop(80);
+        for (size_t k = 0; k < nsPts.size(); k += 3)
+            ew.insert(ew.end(), {nsPts[k + 2], 0, -nsPts[k]});
+        auto& eastWest = s.addLoop("EastWest", ew);
+        for (int k = 0; k < 5; ++k) s.addCar(ns, 15.0f + k * 70);
+        for (int k = 0; k < 5; ++k) s.addCar(eastWest, 40.0f + k * 70);
+        s.engine.createObject("Junction").add<TrafficJunction>();
+        if (lights) {
+            const Vec3 dirs[] = {{0, 0, 1}, {0, 0, -1}, {-1, 0, 0}, {1, 0, 0}};
+            for (int k = 0; k < 4; ++k) {
+                auto& l = s.engine.createObject("Light" + std::to_string(k)).add<TrafficLight>();
+                l.approach = dirs[k];
+                Vec3 right{dirs[k].z, 0, -dirs[k].x};
+                l.stopLine = dirs[k] * -7.5f + right * 2;
+                l.phase = k / 2;
+            }
+        }
+        s.run(180);
+        // Each went round its 330 m loop about once or more in three minutes: none stuck for good.
+        for (TrafficCar* c : s.cars) EXPECT_GT(c->travelled(), 300.0f) << c->object().name();
+        EXPECT_EQ(s.overlaps, 0);
+    }
+}
+
+}  // namespace
+}  // namespace wf

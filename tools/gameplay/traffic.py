@@ -1,0 +1,328 @@
+"""Life on the streets of each level (hooks: see extras.py): cars and vans looping along the
+roads in their lanes, traffic lights at the town's crossings, the junctions where lanes cross,
+and people walking the pavements.
+
+Everything is derived from the roads the place builder lays (places.road_lines), so longer or
+bent roads carry traffic with no change here: each road with traffic gets one closed lane loop
+(up the right-hand lane, round at the road's end, back down the other), every point where two
+roads meet a junction, every four-way crossing of a signalled place a set of lights.
+The rules the cars follow live in platform/vehicle/traffic.h.
+"""
+import math
+
+from models import scene as kit
+
+from .common import obj, comp
+from . import places
+
+LANE = 2.0            # metres right of a road's middle line: a lane's middle
+ROAD_TOP = 0.045      # the road surface's height (levels.py lays 0.05 m slabs at 0.02)
+SIGNALLED = {0, 3}    # the town centre and the city at night have lights at their crossings
+CAR_MODELS = ["car_sedan_0", "car_hatch_0", "car_van_0", "car_sedan_1", "car_hatch_1", "car_sedan_2",
+              "car_van_1", "car_hatch_2", "car_sedan_3", "car_van_2", "car_hatch_3"]
+CARS_PER_METRE = 1 / 55.0  # of loop length
+MAX_CARS = 14              # per level
+CRUISE_KMH = [32, 30, 28, 30, 36]
+LIGHT = dict(green=11, amber=3, clear=2)
+PEOPLE = ["passenger_man", "passenger_woman", "passenger_heavy", "passenger_tall", "passenger_elder",
+          "passenger_teen", "passenger_worker", "passenger_student"]
+MAX_PEOPLE = 16
+WALK_SPEEDS = [1.2, 1.35, 1.5, 1.1, 1.4, 1.25]
+
+
+def r(v):
+    return round(v, 3)
+
+
+def level_root(i):
+    return "/Levels/Level%d" % (i + 1)
+
+
+# --- geometry on the ground (x, z) ---------------------------------------------------------------
+
+def _flat(p):
+    return (p[0], p[1]) if len(p) == 2 else (p[0], p[2])
+
+
+def _unit(dx, dz):
+    l = math.hypot(dx, dz)
+    return (dx / l, dz / l) if l > 1e-9 else (0.0, 1.0)
+
+
+def _right(d):
+    return (d[1], -d[0])
+
+
+def offset_line(points, lateral):
+    """The polyline moved `lateral` metres to the right of its direction (mitred corners)."""
+    pts = [_flat(p) for p in points]
+    out = []
+    for k, (x, z) in enumerate(pts):
+        dirs = []
+        if k > 0:
+            dirs.append(_unit(x - pts[k - 1][0], z - pts[k - 1][1]))
+        if k + 1 < len(pts):
+            dirs.append(_unit(pts[k + 1][0] - x, pts[k + 1][1] - z))
+        d = _unit(sum(a for a, _ in dirs), sum(b for _, b in dirs))
+        cos = max(0.5, min(1.0, sum(a * d[0] + b * d[1] for a, b in dirs) / len(dirs)))
+        rx, rz = _right(d)
+        out.append((x + rx * lateral / cos, z + rz * lateral / cos))
+    return out
+
+
+def _length(pts):
+    return sum(math.hypot(b[0] - a[0], b[1] - a[1]) for a, b in zip(pts, pts[1:]))
+
+
+def _point_at(pts, s):
+    for a, b in zip(pts, pts[1:]):
+        seg = math.hypot(b[0] - a[0], b[1] - a[1])
+        if s <= seg or b == pts[-1]:
+            k = min(1.0, s / seg) if seg > 0 else 0
+            return (a[0] + (b[0] - a[0]) * k, a[1] + (b[1] - a[1]) * k), _unit(b[0] - a[0], b[1] - a[1])
+        s -= seg
+    return pts[-1], (0.0, 1.0)
+
+
+def _trim(pts, s0, s1):
+    """The part of a polyline from s0 to s1 metres along it."""
+    out = [_point_at(pts, s0)[0]]
+    acc = 0.0
+    for a, b in zip(pts, pts[1:]):
+        seg = math.hypot(b[0] - a[0], b[1] - a[1])
+        if s0 < acc + seg and acc + seg < s1:
+            out.append(b)
+        acc += seg
+    out.append(_point_at(pts, s1)[0])
+    return out
+
+
+def _seg_cross(a, b, c, d):
+    """Where segments ab and cd meet (x, z), with the share along each, or None."""
+    rx, rz = b[0] - a[0], b[1] - a[1]
+    sx, sz = d[0] - c[0], d[1] - c[1]
+    den = rx * sz - rz * sx
+    if abs(den) < 1e-9:
+        return None
+    t = ((c[0] - a[0]) * sz - (c[1] - a[1]) * sx) / den
+    u = ((c[0] - a[0]) * rz - (c[1] - a[1]) * rx) / den
+    eps = 1e-6
+    if -eps <= t <= 1 + eps and -eps <= u <= 1 + eps:
+        return (a[0] + rx * t, a[1] + rz * t), t, u
+    return None
+
+
+def junctions(i):
+    """Where two of the level's roads meet: (x, z, road a, s along a, road b, s along b)."""
+    lines = places.road_lines(i)
+    out = []
+    for ia in range(len(lines)):
+        for ib in range(ia + 1, len(lines)):
+            pa = [_flat(p) for p in lines[ia]["points"]]
+            pb = [_flat(p) for p in lines[ib]["points"]]
+            sa = 0.0
+            for a0, a1 in zip(pa, pa[1:]):
+                sb = 0.0
+                for b0, b1 in zip(pb, pb[1:]):
+                    hit = _seg_cross(a0, a1, b0, b1)
+                    if hit:
+                        (x, z), t, u = hit
+                        la, lb = math.hypot(a1[0] - a0[0], a1[1] - a0[1]), math.hypot(b1[0] - b0[0], b1[1] - b0[1])
+                        if not any(math.hypot(x - j[0], z - j[1]) < 1 for j in out):
+                            out.append((x, z, ia, sa + t * la, ib, sb + u * lb))
+                    sb += math.hypot(b1[0] - b0[0], b1[1] - b0[1])
+                sa += math.hypot(a1[0] - a0[0], a1[1] - a0[1])
+    return out
+
+
+def junction_radius(i, j):
+    lines = places.road_lines(i)
+    wa, wb = lines[j[2]]["width"], lines[j[4]]["width"]
+    return r(math.hypot(wa, wb) / 2 + 0.2)
+
+
+# --- lanes and cars ------------------------------------------------------------------------------
+
+def lane_loop(line):
+    """Up the right-hand lane, round the road's far end, back down the other lane and round the
+    near end: a closed polyline (x, z)."""
+    pts = [_flat(p) for p in line["points"]]
+    up = offset_line(pts, LANE)
+    down = offset_line(pts[::-1], LANE)
+    end_room = LANE + 1.0  # the turn keeps inside the road's end
+
+    def turn(a_line, b_line):
+        # A half circle from the end of one lane to the start of the other.
+        (ex, ez), d = _point_at(a_line, _length(a_line))
+        (sx, sz), _ = _point_at(b_line, 0)
+        cx, cz = (ex + sx) / 2, (ez + sz) / 2
+        rx, rz = ex - cx, ez - cz
+        out = []
+        for k in range(1, 8):
+            a = math.pi * k / 8
+            # Rotate the radius towards the road's end (the direction of travel), then across.
+            out.append((cx + rx * math.cos(a) + d[0] * math.hypot(rx, rz) * math.sin(a),
+                        cz + rz * math.cos(a) + d[1] * math.hypot(rx, rz) * math.sin(a)))
+        return out
+
+    up = _trim(up, end_room, _length(up) - end_room)
+    down = _trim(down, end_room, _length(down) - end_room)
+    return up + turn(up, down) + down + turn(down, up)
+
+
+def bus_start(i):
+    from . import levels  # late: the level builder imports the concerns
+    x, _, z = levels.LEVEL_LOOK[i][2]
+    return x, z
+
+
+def bus_yaw(i):
+    from . import levels
+    return levels.LEVEL_LOOK[i][3]
+
+
+def car(i, name, model, path, start, loop_pts):
+    m = kit.info(model)
+    w, h, l = m["width"], m["height"], m["length"]
+    lamps = [path + "/BrakeLightL", path + "/BrakeLightR"]
+    return obj(name, comp("Renderer", model=model),
+               comp("BoxCollider", size=[w, h, l], center=[0, r(h / 2), 0]),
+               comp("TrafficCar", start=r(start), size=[w, h, l], brakeLights=lamps),
+               position=[r(loop_pts[0][0]), ROAD_TOP, r(loop_pts[0][1])],
+               children=[obj("BrakeLightL"), obj("BrakeLightR")])
+
+
+def traffic(i):
+    lines = places.road_lines(i)
+    root = level_root(i) + "/Traffic"
+    kids = []
+    jns = junctions(i)
+    loops = [(k, lane_loop(line)) for k, line in enumerate(lines)
+             if line["traffic"] and _length([_flat(p) for p in line["points"]]) >= 100]
+    total = sum(_length(p + p[:1]) for _, p in loops)
+    budget = min(MAX_CARS, int(total * CARS_PER_METRE))
+    sx, sz = bus_start(i)
+    yaw = math.radians(bus_yaw(i))
+    by = (math.sin(yaw), math.cos(yaw))
+    model = 0
+    for n, (k, pts) in enumerate(loops):
+        ring = pts + pts[:1]
+        length = _length(ring)
+        count = max(1, round(budget * length / total)) if total else 0
+        name = "Loop%d" % n
+        cars, taken = [], []
+        for c in range(count):
+            s = (c + 0.5) * length / count
+            # Not in the bus's lane where it starts, nor in a junction, nor on another car:
+            # move on along the lane until clear.
+            for _ in range(60):
+                (x, z), d = _point_at(ring, s)
+                near_bus = math.hypot(x - sx, z - sz) < 22 and d[0] * by[0] + d[1] * by[1] > 0
+                in_junction = any(math.hypot(x - j[0], z - j[1]) < junction_radius(i, j) + 4 for j in jns)
+                crowded = any(min(abs(s - t), length - abs(s - t)) < 12 for t in taken)
+                if not near_bus and not in_junction and not crowded:
+                    break
+                s = (s + 3) % length
+            taken.append(s)
+            cars.append(car(i, "Car%d" % c, CAR_MODELS[model % len(CAR_MODELS)], "%s/%s/Car%d" % (root, name, c), s, ring))
+            model += 1
+        flat_pts = []
+        for x, z in pts:
+            flat_pts += [r(x), ROAD_TOP, r(z)]
+        kids.append(obj(name, comp("TrafficLoop", points=flat_pts, cruiseKmh=CRUISE_KMH[i]), children=cars))
+    for n, j in enumerate(jns):
+        kids.append(obj("Junction%d" % n, comp("TrafficJunction", radius=junction_radius(i, j)),
+                        position=[r(j[0]), 0, r(j[1])]))
+    if i in SIGNALLED:
+        kids += lights(i, jns, root)
+    return obj("Traffic", children=kids)
+
+
+def lights(i, jns, root):
+    """A light on the near right of every approach to a four-way crossing, facing the traffic
+    that comes up to it; the two roads take turns."""
+    lines = places.road_lines(i)
+    out = []
+    for j in jns:
+        x, z, ia, sa, ib, sb = j
+        arms = []
+        for road, s in ((ia, sa), (ib, sb)):
+            pts = [_flat(p) for p in lines[road]["points"]]
+            if not (10 < s < _length(pts) - 10):
+                break
+            _, d = _point_at(pts, s)
+            arms += [(road == ib, d), (road == ib, (-d[0], -d[1]))]
+        else:
+            for phase, d in arms:
+                other = lines[ib if phase == 0 else ia]["width"]
+                width = lines[ia if phase == 0 else ib]["width"]
+                back = other / 2 + 3.0  # the stop line, before the crossing road's edge
+                rx, rz = _right(d)
+                stop = (x - d[0] * back + rx * LANE, z - d[1] * back + rz * LANE)
+                corner = (x - d[0] * (back - 0.5) + rx * (width / 2 + 1.2),
+                          z - d[1] * (back - 0.5) + rz * (width / 2 + 1.2))
+                yaw = math.degrees(math.atan2(-d[0], -d[1]))
+                name = "Light%d" % len(out)
+                path = root + "/" + name
+                out.append(obj(name, comp("Renderer", model="traffic_light"),
+                               comp("TrafficLight", stopLine=[r(stop[0]), 0, r(stop[1])],
+                                    approach=[r(d[0]), 0, r(d[1])], halfWidth=LANE + 0.5, phase=int(phase),
+                                    lamps=[path + "/Red", path + "/Amber", path + "/Green"], **LIGHT),
+                               position=[r(corner[0]), 0, r(corner[1])], rotation=[0, r(yaw), 0],
+                               children=[obj("Red"), obj("Amber"), obj("Green")]))
+    return out
+
+
+# --- people on the pavements ---------------------------------------------------------------------
+
+def stops_xz(i):
+    from . import route
+    path = route.path_of(i)
+    return [tuple(path.pos(s)[0::2]) for tag, s in route.events(i) if tag in ("Pick", "Pick2", "Drop")]
+
+
+def people(i):
+    """Walkers going up and down the pavements, clear of junctions and of the bus stops (where
+    the route's passengers wait)."""
+    lines = places.road_lines(i)
+    jns = junctions(i)
+    stops = stops_xz(i)
+    stretches = []
+    for k, line in enumerate(lines):
+        if not line["traffic"]:
+            continue
+        for side in (1, -1):
+            pts = offset_line([_flat(p) for p in line["points"]], side * (line["width"] / 2 + 1.5))
+            length = _length(pts)
+            s = 6.0
+            while s + 30 < length - 6:
+                a, _ = _point_at(pts, s)
+                b, _ = _point_at(pts, s + 30)
+                clear = all(min(math.hypot(p[0] - j[0], p[1] - j[1]) for p in (a, b)) > junction_radius(i, j) + 5
+                            for j in jns)
+                clear = clear and all(min(math.hypot(p[0] - q[0], p[1] - q[1]) for p in (a, b)) > 16
+                                      for q in stops)
+                if clear:
+                    stretches.append(_trim(pts, s, s + 30))
+                    s += 42
+                else:
+                    s += 6
+    # Spread over the level: every n-th stretch, up to the budget.
+    step = max(1, len(stretches) // MAX_PEOPLE)
+    chosen = stretches[::step][:MAX_PEOPLE]
+    out = []
+    for n, pts in enumerate(chosen):
+        speed = WALK_SPEEDS[n % len(WALK_SPEEDS)]
+        a, b = pts[0], pts[-1]
+        if n % 2:
+            a, b = b, a
+        path = [a[0], 0, a[1], b[0], 0, b[1]]
+        out.append(kit.person("Walker%d" % n, PEOPLE[(n + i) % len(PEOPLE)], [r(a[0]), 0, r(a[1])],
+                              state="Walk", transitions=[], walk_speed=r(speed / 1.4),
+                              extra_components=[comp("PathMover", points=[r(v) for v in path], speed=speed,
+                                                     loop=True)]))
+    return obj("People", children=out)
+
+
+def level_objects(i):
+    return [traffic(i), people(i)]
