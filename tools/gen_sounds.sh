@@ -33,6 +33,8 @@ s engine_loop.wav synth 1 sawtooth 55 synth 1 square mix 110 gain -6 synth 1 pin
 s air_brake.wav synth 1.2 whitenoise gain -12 highpass 1800 lowpass 7000 fade q 0.03 1.2 0.8
 s tyres_road.wav synth 2 pinknoise gain -14 highpass 150 lowpass 1000
 s tyres_rough.wav synth 2 brownnoise synth 2 whitenoise mix gain -13 lowpass 3000 tremolo 17 70
+# A car going by: a small engine's buzz over tyre noise (the traffic's hum swells with the nearest).
+s traffic_engine.wav synth 2 sawtooth 82 synth 2 brownnoise mix lowpass 700 tremolo 23 30 gain -16
 s reverse_beep.wav synth 0.3 sine 1150 gain -12 fade 0.01 0.3 0.02 pad 0 0.3
 # Weather: three thunders (a crack, a long roll, a distant rumble) and the rain's hiss.
 s thunder_1.wav synth 3.6 brownnoise lowpass 420 fade q 0.01 3.6 3.3 norm -3

@@ -19,6 +19,7 @@ void registerVehicleComponents() {
     registerComponent<TrafficCar>();
     registerComponent<TrafficLight>();
     registerComponent<TrafficJunction>();
+    registerComponent<TrafficHum>();
 }
 
 }  // namespace wf

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/audio/audio.h"
 #include "platform/core/log.h"
 #include "platform/physics/collider.h"
 #include "platform/vehicle/vehicle.h"
@@ -186,6 +187,19 @@ void TrafficJunction::onDisable() {
         std::erase(t->junctions_, this);
         t->holds_.erase(this);
     }
+}
+
+float TrafficHum::loudness(float metres, float share) const {
+    float near = std::clamp(1 - metres / std::max(range, 1.0f), 0.0f, 1.0f);
+    return loudest * near * near * (0.35f + 0.65f * std::clamp(share, 0.0f, 1.0f));
+}
+
+void TrafficHum::onEnable() {
+    Traffic::of(engine()).hums_.push_back(this);
+}
+
+void TrafficHum::onDisable() {
+    if (Traffic* t = Traffic::find(engine())) std::erase(t->hums_, this);
 }
 
 // --- the module ---------------------------------------------------------------------------
@@ -406,6 +420,30 @@ void Traffic::moveCar(TrafficCar& c, double dt) {
     }
 }
 
+void Traffic::updateHums() {
+    if (hums_.empty()) return;
+    const Vehicle* v = Vehicle::active(engine_);
+    float nearest = 1e9f, share = 0;
+    if (v) {
+        Vec3 at = v->object().position();
+        for (const TrafficCar* c : cars_) {
+            float d = flatLength(flat(c->object().position() - at));
+            if (d < nearest && c->loop_) {
+                nearest = d;
+                share = c->v_ * 3.6f /
+                        std::max(c->cruiseKmh > 0 ? c->cruiseKmh : c->loop_->cruiseKmh, 1.0f);
+            }
+        }
+    }
+    for (TrafficHum* h : hums_) {
+        auto* src = h->object().get<AudioSource>();
+        if (!src) continue;
+        float want = h->loudness(nearest, share);
+        if (std::abs(want - src->volume) > 0.01f || (want == 0 && src->volume != 0))
+            src->setVolume(want);
+    }
+}
+
 void Traffic::fixedStep(double dt) {
     if (cars_.empty() && lights_.empty()) return;
     updateLights();
@@ -416,6 +454,7 @@ void Traffic::fixedStep(double dt) {
         moveCar(c, dt);
         users_[i].fp = c.footprint();
     }
+    updateHums();
 }
 
 }  // namespace wf

@@ -129,6 +129,23 @@ class TrafficJunction : public Component {
     void onDisable() override;
 };
 
+// The sound of the traffic near the driven vehicle: the looping AudioSource on the same object
+// swells as the nearest car comes close (and with its speed) and fades out of range.
+class TrafficHum : public Component {
+  public:
+    static constexpr const char* kTypeName = "TrafficHum";
+    float range = 35;      // metres at which it is gone
+    float loudest = 0.5f;  // volume with a car driving right beside
+    static void describe(Describe<TrafficHum>& d) {
+        d.field("range", &TrafficHum::range).range(1, 1000);
+        d.field("loudest", &TrafficHum::loudest).range(0, 1);
+    }
+    // The volume for the nearest car at `metres`, driving at `share` of its cruising speed.
+    float loudness(float metres, float share) const;
+    void onEnable() override;
+    void onDisable() override;
+};
+
 class Traffic : public EngineModule {
   public:
     explicit Traffic(Engine& engine) : engine_(engine) {}
@@ -155,6 +172,7 @@ class Traffic : public EngineModule {
     friend class TrafficCar;
     friend class TrafficLight;
     friend class TrafficJunction;
+    friend class TrafficHum;
     struct User {
         const void* id;
         Footprint fp;
@@ -169,11 +187,13 @@ class Traffic : public EngineModule {
     void moveCar(TrafficCar& c, double dt);
     void gatherUsers();
     void updateLights();
+    void updateHums();
 
     Engine& engine_;
     std::vector<TrafficCar*> cars_;
     std::vector<TrafficLight*> lights_;
     std::vector<TrafficJunction*> junctions_;
+    std::vector<TrafficHum*> hums_;
     std::map<const TrafficJunction*, Hold> holds_;
     std::vector<User> users_;
     const void* vehicleId_ = nullptr;

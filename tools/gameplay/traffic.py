@@ -235,6 +235,9 @@ def traffic(i):
                         position=[r(j[0]), 0, r(j[1])]))
     if i in SIGNALLED:
         kids += lights(i, jns, root)
+    # The cars heard from the bus: one quiet loop that swells as the nearest one comes by.
+    kids.append(obj("Hum", comp("AudioSource", clip="sounds/traffic_engine.wav", loop=True, playOnAwake=True,
+                                volume=0), comp("TrafficHum", range=35, loudest=0.45)))
     return obj("Traffic", children=kids)
 
 

@@ -390,7 +390,11 @@ TEST_F(Route, TagsOutsideTheirLevelsAndUnknownTagsChangeNothing) {
         box.isTrigger = true;
         auto snapshot = [&] {
             std::string s;
-            engine->forEachObject([&](SceneObject& x) { s += x.activeInHierarchy() ? '1' : '0'; });
+            // The street's life goes on (lights change, cars brake): only the rest counts.
+            engine->forEachObject([&](SceneObject& x) {
+                if (x.path().find("/Traffic/") == std::string::npos)
+                    s += x.activeInHierarchy() ? '1' : '0';
+            });
             for (int i = 0; i < gp->T_gates.size(); ++i)
                 s += anim(gp->T_gates[i]).getBool("gate") ? 'g' : '-';
             for (int i = 0; i < 6; ++i) s += sent(gp->parrots[i]) ? 'p' : '-';

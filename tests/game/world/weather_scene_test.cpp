@@ -115,6 +115,9 @@ TEST_F(Scene, TheMapFollowsTheDrivenBusAndShowsOnlyItsIcon) {
     SceneObject& bus = gp->players[1];
     SceneObject& cam = *engine->find("/Minimap/Camera");
     float height = cam.position().y;
+    // The bus is set down in the lanes: the level's cars are taken off the road first, so that it
+    // never lands on one (the traffic keeps clear of a bus, not of one dropped onto it).
+    engine->find("/Levels/Level1/Traffic")->setActive(false);
     for (Vec3 at : {Vec3{2, 0.6f, -60}, Vec3{2, 0.6f, 0}, Vec3{40, 0.6f, 38}}) {
         bus.setPosition(at);
         seconds(0.1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigidbody.h"
@@ -155,7 +156,13 @@ TEST(Traffic, ACarWaitsBehindAStandingBusAndTheAutopilotBehindAStandingCar) {
     auto& loop = s.addLoop("Loop", straightLoop(150));
     TrafficCar& car = s.addCar(loop, 10);   // 10 m up the north lane, heading north
     Vehicle& bus = s.addBus({2, 0.8f, 0});  // in the lane ahead, engine off: it stands
-    s.run(25, &bus);
+    auto& humObject = s.engine.createObject("Hum");
+    auto& hum = humObject.add<AudioSource>();
+    humObject.add<TrafficHum>();
+    s.run(0.5, &bus);
+    EXPECT_FLOAT_EQ(hum.volume, 0) << "the car is still 130 m off";
+    s.run(24.5, &bus);
+    EXPECT_GT(hum.volume, 0.02f) << "and now waits close behind";
     EXPECT_TRUE(car.waiting());
     float gap = (bus.object().position().z - 6) - (car.object().position().z + car.size.z / 2);
     EXPECT_GT(gap, 1.0f);
