@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
 # Generates the game's sounds and intro voices into content/sounds/ (WAV, 22.05 kHz mono).
 # Reproducible: sox synthesis and espeak-ng speech with fixed settings. Needs sox, espeak-ng.
+# With --check it writes nothing and exits 1 naming the committed files that differ from what it
+# makes now.
 set -euo pipefail
-cd "$(dirname "$0")/../content/sounds"
+sounds="$(cd "$(dirname "$0")/../content/sounds" && pwd)"
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+if [ "${1:-}" = "--check" ]; then cd "$tmp"; else cd "$sounds"; fi
 R=22050
 s() { sox -q -R -n -r $R -c 1 -b 16 "$@"; }  # -R: no random dither, same bytes every run
 
@@ -53,4 +58,12 @@ s ambience_pass.wav synth 6 pinknoise bandpass 450 350 tremolo 0.22 75 gain -17
 say() { espeak-ng -v en-us -s 150 -p 45 -w "tmp_$1.wav" "$2"; sox -q -R "tmp_$1.wav" -r $R -c 1 -b 16 "$1.wav"; rm "tmp_$1.wav"; }
 while IFS='|' read -r name text; do
   [ -n "$name" ] && say "$name" "$text"
-done < ../captions.txt
+done < "$sounds/../captions.txt"
+
+if [ "${1:-}" = "--check" ]; then
+  stale=""
+  for f in *.wav; do
+    cmp -s "$f" "$sounds/$f" || stale="$stale $f"
+  done
+  if [ -n "$stale" ]; then echo "out of date (rerun tools/gen_sounds.sh):$stale"; exit 1; fi
+fi
