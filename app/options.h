@@ -24,13 +24,14 @@ struct Options {
     std::string ads = "fill";  // fill | nofill | fail
     long long frames = -1;     // stop after N frames (headless); -1 = run until quit
     bool verbose = false;
-    std::string screenshot;    // window: write a PNG of the last frame here, then exit
-    float renderScale = 1.0f;  // window: share of the window the 3D pass is drawn at
-    bool inspector = false;    // window: the debug inspector is open from the start
-    bool calibrate = false;    // window: counted runs lower the quality cap too (benchmarks)
-    int quality = -1;          // the device's quality level before the first frame; -1 = leave it
-    int level = -1;            // the chosen level (0..4) as the menu would set it; -1 = leave it
-    std::string weather;       // snow | rain | sun as the menu's weather buttons set it; "" = none
+    std::string screenshot;  // window: write a PNG of the last frame here, then exit
+    float renderScale =
+        0.0f;                // window: share of the window the 3D pass is drawn at (0: the level's)
+    bool inspector = false;  // window: the debug inspector is open from the start
+    bool calibrate = false;  // window: counted runs lower the quality cap too (benchmarks)
+    int quality = -1;        // the device's quality level before the first frame; -1 = leave it
+    int level = -1;          // the chosen level (0..4) as the menu would set it; -1 = leave it
+    std::string weather;     // snow | rain | sun as the menu's weather buttons set it; "" = none
 };
 
 // Parses argv; on a bad option returns nullopt and sets `error` to one line saying why.

@@ -23,24 +23,25 @@
 namespace wf {
 
 RenderQuality RenderQuality::forLevel(int level, float defaultScale) {
-    // Lowest to highest. The 3D pass stays at full size: on software GL a smaller image
-    // stretched up costs more than it saves. Level -1 is the default level at the window's
-    // own scale.
+    // Lowest to highest. On software GL the fragments are most of a frame (a textured, lit,
+    // shadowed pixel costs several times a flat one), so the cheaper levels draw the 3D pass
+    // smaller and stretch it: the stretch is one flat pass, far less than what it saves. Level -1
+    // is the default level, at the window's own scale when it has one (`defaultScale` > 0).
     struct Row {
-        float reach, particles;
+        float scale, reach, particles;
         bool perPixel;
         int shadowMap;
         float extent;
         bool fixedCasters;
     };
     static constexpr Row kRows[] = {
-        {160, 0.25f, false, 0, 0, false},    {220, 0.4f, false, 0, 0, false},
-        {240, 0.55f, false, 768, 30, false}, {280, 0.7f, false, 1024, 35, false},
-        {450, 0.85f, true, 1536, 50, true},  {600, 1.0f, true, 2048, 60, true},
+        {0.45f, 160, 0.25f, false, 0, 0, false},    {0.5f, 200, 0.4f, false, 0, 0, false},
+        {0.55f, 230, 0.55f, false, 512, 30, false}, {0.6f, 260, 0.7f, false, 768, 35, false},
+        {0.8f, 400, 0.85f, true, 1536, 50, true},   {1.0f, 600, 1.0f, true, 2048, 60, true},
     };
-    float scale = level < 0 ? defaultScale : 1.0f;
     int i = std::clamp(level < 0 ? kDefaultLevel : level, 0, int(std::size(kRows)) - 1);
     const Row& r = kRows[i];
+    float scale = level < 0 && defaultScale > 0 ? defaultScale : r.scale;
     return {scale, r.reach, r.particles, r.perPixel, r.shadowMap, r.extent, r.fixedCasters};
 }
 

@@ -38,7 +38,8 @@ struct RenderStats {
 };
 
 // What a quality level (Device::qualityLevel, 0..5, -1 = default) asks of the 3D pass. Each
-// level down is cheaper: light per vertex instead of per pixel, no shadow map or a smaller one,
+// level down is cheaper: a smaller 3D image stretched up, light per vertex instead of per
+// pixel, no shadow map or a smaller one,
 // a shorter draw distance, fewer particles.
 struct RenderQuality {
     float renderScale = 1.0f;

@@ -327,7 +327,7 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
 
     if (!impl->renderer.init(error)) return nullptr;
-    impl->renderer.setRenderScale(options.renderScale);
+    impl->renderer.setRenderScale(options.renderScale > 0 ? options.renderScale : 1.0f);
 
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
@@ -721,7 +721,8 @@ void Window::draw() {
                                       : asked;
         q != m.quality) {
         RenderQuality rq = RenderQuality::forLevel(q, m.options.renderScale);
-        if (asked < 0) rq.renderScale = m.options.renderScale;  // the window's own scale then
+        if (asked < 0 && m.options.renderScale > 0)
+            rq.renderScale = m.options.renderScale;  // the window's own scale then
         m.renderer.setQuality(rq);
         m.quality = q;
     }

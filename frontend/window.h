@@ -18,9 +18,9 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool vsync = true;
-    // Share of the window the 3D pass is drawn at. Full size by default: the world's pixels
-    // are flat colours, so on software GL stretching a smaller image up costs more than it saves.
-    float renderScale = 1.0f;
+    // Share of the window the 3D pass is drawn at; 0: the quality level's own (the cheaper
+    // levels draw smaller and stretch: on software GL the lit pixels are most of a frame).
+    float renderScale = 0.0f;
     // One simulation step per shown frame, whatever the wall clock says: scripts, screenshots
     // and benchmarks see the same frames on any machine.
     bool lockstep = false;
