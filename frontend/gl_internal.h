@@ -80,6 +80,9 @@ GLuint program(const char* vs, const char* fs, std::string& error);
 inline constexpr int kLitPerPixel = 1, kLitShadowed = 2, kLitTextured = 4, kLitMerged = 8,
                      kLitLamps = 16;
 inline constexpr int kLitVariants = 32;
+// Models no larger than this (bounding radius, metres) are boxed when far: people, birds,
+// benches, bins, signs, cars.
+inline constexpr float kSmallModelRadius = 2.6f;
 GLuint litProgram(int variant, std::string& error);
 GLuint uploadTexture(int w, int h, const unsigned char* rgba, bool repeat);
 
@@ -180,6 +183,7 @@ struct GlRenderer::Impl {
     struct GpuModel {
         std::vector<std::vector<int>> meshPrims;  // per mesh, into prims
         std::vector<GLuint> textures;
+        glm::vec4 farColor{0.5f, 0.5f, 0.5f, 0};  // the model's mean colour, for its far box
     };
     std::unordered_map<const Model*, GpuModel> gpuModels;
     // One model renderer's node-primitives in world space, kept while it does not move.
@@ -195,9 +199,19 @@ struct GlRenderer::Impl {
         glm::vec3 centre{0};
         float radius = 0;
         unsigned seen = 0;
+        // A small thing far from the eye is drawn as one box of its mean colour (and not posed):
+        // on software GL every tiny triangle costs a block of shaded pixels.
+        bool far = false;
+        glm::mat4 impostor{0};
+        glm::vec4 farColor{0};
     };
     std::unordered_map<const Renderer*, ModelItem> modelItems;
-    std::vector<const ModelItem*> modelList;       // this frame's, in list order
+    std::vector<const ModelItem*> modelList;  // this frame's, in list order
+    glm::vec3 lastEye{0};                     // the last frame's eye, for choosing what is far
+    bool haveEye = false;
+    // True, with `item` set to its box, when `r` is small and beyond `detailDistance`.
+    bool farImpostor(const Renderer& r, const glm::mat4& objectMatrix, float detailDistance,
+                     ModelItem& item) const;
     std::vector<std::vector<Instance>> primBatch;  // per prim, this view's visible instances
     std::vector<int> primUsed;
     std::vector<Instance> primUpload;

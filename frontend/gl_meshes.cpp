@@ -280,7 +280,10 @@ void GlRenderer::collectRenderers(Engine& engine) {
                 auto [mi, fresh] = m.modelItems.try_emplace(r);
                 Impl::ModelItem& item = mi->second;
                 bool shifted = !fresh && std::memcmp(&item.objectMatrix, &model, sizeof model) != 0;
-                if (fresh || item.animated || shifted) m.poseModel(*r, model, item);
+                bool wasFar = item.far;
+                item.far = !fresh && m.farImpostor(*r, model, detailDistance_, item);
+                if (!item.far && (fresh || item.animated || shifted || wasFar))
+                    m.poseModel(*r, model, item);
                 item.moves = item.moves || shifted || item.animated;
                 item.seen = m.generation;
                 m.modelList.push_back(&item);

@@ -61,6 +61,34 @@ const GlRenderer::Impl::GpuModel& GlRenderer::Impl::gpuModel(const Model& model)
         g.meshPrims.push_back(std::move(ids));
     }
     primBatch.resize(prims.size());
+    // The mean colour: each primitive's material colour times its texture's mean texel,
+    // weighted by its triangles.
+    glm::dvec3 sum(0);
+    double weight = 0;
+    std::vector<glm::dvec3> imageMean(model.images.size(), glm::dvec3(1));
+    for (size_t i = 0; i < model.images.size(); ++i) {
+        const auto& px = model.images[i].rgba;
+        if (px.size() < 4) continue;
+        glm::dvec3 s(0);
+        size_t n = px.size() / 4, step = std::max<size_t>(1, n / 4096);
+        size_t taken = 0;
+        for (size_t p = 0; p < n; p += step, ++taken)
+            s += glm::dvec3(px[p * 4], px[p * 4 + 1], px[p * 4 + 2]) / 255.0;
+        imageMean[i] = s / double(std::max<size_t>(taken, 1));
+    }
+    for (const ModelMesh& mesh : model.meshes)
+        for (const ModelPrimitive& p : mesh.primitives) {
+            if (p.material < 0) continue;
+            const ModelMaterial& mat = model.materials[size_t(p.material)];
+            if (mat.transparent) continue;
+            glm::dvec3 c(mat.baseColor.r, mat.baseColor.g, mat.baseColor.b);
+            if (mat.image >= 0 && size_t(mat.image) < imageMean.size())
+                c *= imageMean[size_t(mat.image)];
+            double w = double(p.indices.size());
+            sum += c * w;
+            weight += w;
+        }
+    if (weight > 0) g.farColor = glm::vec4(glm::vec3(sum / weight), 0);
     return gpuModels.emplace(&model, std::move(g)).first->second;
 }
 
@@ -139,6 +167,28 @@ void GlRenderer::Impl::poseModel(const Renderer& r, const glm::mat4& objectMatri
     }
     item.centre = mc;
     item.radius = r0 * 1.15f + 0.05f;  // parts that move leave the rest pose's box a little
+    item.farColor = g.farColor;
+}
+
+bool GlRenderer::Impl::farImpostor(const Renderer& r, const glm::mat4& objectMatrix,
+                                   float detailDistance, ModelItem& item) const {
+    const Model& model = *r.modelData();
+    // Whole small models only: a node of a kit is sized by the kit's bounds.
+    if (!haveEye || r.rootNode() != -1) return false;
+    glm::vec3 bmin = toGlm(model.boundsMin), bmax = toGlm(model.boundsMax);
+    glm::mat4 box = objectMatrix * glm::translate(glm::mat4(1), (bmin + bmax) * 0.5f) *
+                    glm::scale(glm::mat4(1), glm::max(bmax - bmin, glm::vec3(0.05f)));
+    glm::vec3 centre = glm::vec3(box[3]);
+    float radius =
+        0.5f * glm::length(glm::vec3(glm::length(glm::vec3(box[0])), glm::length(glm::vec3(box[1])),
+                                     glm::length(glm::vec3(box[2]))));
+    if (radius > kSmallModelRadius || glm::length(centre - lastEye) - radius <= detailDistance)
+        return false;
+    item.objectMatrix = objectMatrix;
+    item.impostor = box;
+    item.centre = centre;
+    item.radius = radius;
+    return true;
 }
 
 void GlRenderer::Impl::releaseModels() {
@@ -164,6 +214,7 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         for (int p : m.primUsed) m.primBatch[size_t(p)].clear();
         m.primUsed.clear();
         for (const Impl::ModelItem* item : m.modelList) {
+            if (item->far) continue;  // drawn as its box with the shapes
             bool visible =
                 !item->draws.empty() && glm::length(item->centre - v.eye) - item->radius <= v.reach;
             for (auto& p : v.planes)

@@ -49,7 +49,7 @@ bool GlRenderer::Impl::ensurePanelTarget(PanelTarget& t, int w, int h) {
 
 void GlRenderer::drawPanelViews(Engine& engine, const Frame& f, int width, int height) {
     Impl& m = *impl_;
-    // --- cameras that draw into a UI panel (minimap, mirrors), at the 3D pass's scale ---
+    // --- cameras that draw into a UI panel (minimap, mirrors) ---
     ++m.panelGeneration;
     engine.forEachObject([&](SceneObject& o) {
         if (!o.activeInHierarchy()) return;
@@ -64,8 +64,10 @@ void GlRenderer::drawPanelViews(Engine& engine, const Frame& f, int width, int h
             rt->canvasRect(cx, cy, cw, ch);
             float sx = float(width) / UiLayer::kCanvasWidth,
                   sy = float(height) / UiLayer::kCanvasHeight;
-            int pw = std::clamp(int(std::lround(cw * sx * scale_)), 0, 4096);
-            int ph = std::clamp(int(std::lround(ch * sy * scale_)), 0, 4096);
+            // At the panel's own size, whatever the 3D pass's scale: a map or a mirror is a
+            // few pixels, and a stretched one loses its small icons.
+            int pw = std::clamp(int(std::lround(cw * sx)), 0, 4096);
+            int ph = std::clamp(int(std::lround(ch * sy)), 0, 4096);
             if (pw < 2 || ph < 2) continue;
             Impl::PanelTarget& t = m.panelTargets[cam];
             t.seen = m.panelGeneration;

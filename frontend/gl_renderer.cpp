@@ -33,16 +33,21 @@ RenderQuality RenderQuality::forLevel(int level, float defaultScale) {
         int shadowMap;
         float extent;
         bool fixedCasters;
+        float detail;
     };
     static constexpr Row kRows[] = {
-        {0.45f, 160, 0.25f, false, 0, 0, false},    {0.5f, 200, 0.4f, false, 0, 0, false},
-        {0.55f, 230, 0.55f, false, 512, 30, false}, {0.6f, 260, 0.7f, false, 768, 35, false},
-        {0.8f, 400, 0.85f, true, 1536, 50, true},   {1.0f, 600, 1.0f, true, 2048, 60, true},
+        {0.45f, 160, 0.25f, false, 0, 0, false, 35},
+        {0.5f, 200, 0.4f, false, 0, 0, false, 45},
+        {0.55f, 230, 0.55f, false, 512, 30, false, 60},
+        {0.6f, 260, 0.7f, false, 768, 35, false, 75},
+        {0.8f, 400, 0.85f, true, 1536, 50, true, 130},
+        {1.0f, 600, 1.0f, true, 2048, 60, true, 200},
     };
     int i = std::clamp(level < 0 ? kDefaultLevel : level, 0, int(std::size(kRows)) - 1);
     const Row& r = kRows[i];
     float scale = level < 0 && defaultScale > 0 ? defaultScale : r.scale;
-    return {scale, r.reach, r.particles, r.perPixel, r.shadowMap, r.extent, r.fixedCasters};
+    return {scale,       r.reach,  r.particles,    r.perPixel,
+            r.shadowMap, r.extent, r.fixedCasters, r.detail};
 }
 
 GlRenderer::Impl::~Impl() {
@@ -137,6 +142,7 @@ void GlRenderer::setQuality(const RenderQuality& q) {
     perPixel_ = q.perPixel;
     shadowMapSize_ = std::clamp(q.shadowMap, 0, 4096);
     shadowFixedCasters_ = q.fixedCasters;
+    detailDistance_ = std::isfinite(q.detailDistance) ? std::max(q.detailDistance, 0.0f) : 75.0f;
     shadowExtent_ =
         std::clamp(std::isfinite(q.shadowExtent) ? q.shadowExtent : 40.0f, 5.0f, 200.0f);
 }
@@ -221,6 +227,8 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     f.perPixel = perPixel_;
     prepareSky(engine, f);
     View main = viewThrough(Camera::active(engine), float(width) / float(height), drawDistance_);
+    m.lastEye = main.eye;
+    m.haveEye = true;
     prepareLight(engine, f, main.eye);
     stats_.lamps = int(f.light.lamps.size());
     // Panel views (mirrors, minimap) go without the shadow map: small, and they would need
@@ -278,6 +286,14 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
             continue;
         }
         m.batch[mv.kind].push_back(mv.inst);
+    }
+    for (const Impl::ModelItem* item : m.modelList) {
+        if (!item->far) continue;
+        bool visible = glm::length(item->centre - eye) - item->radius <= reach;
+        for (auto& p : planes)
+            if (visible && glm::dot(glm::vec3(p), item->centre) + p.w < -item->radius)
+                visible = false;
+        if (visible) m.batch[int(ShapeKind::Box)].push_back({item->impostor, item->farColor});
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);

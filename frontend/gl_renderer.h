@@ -50,6 +50,8 @@ struct RenderQuality {
     float shadowExtent = 45;    // metres from the middle of the shadowed square to its edge
     bool fixedCasters = false;  // the merged fixed things (houses, posts) cast too, not only
                                 // what moves and the models
+    float detailDistance = 75;  // metres: small models (people, benches, cars) further away
+                                // are drawn as a box of their colour
     static RenderQuality forLevel(int level, float defaultScale);
     // The level the game starts at before it knows better (the default quality).
     static constexpr int kDefaultLevel = 3;
@@ -111,6 +113,7 @@ class GlRenderer {
     std::unique_ptr<Impl> impl_;
     float scale_ = 1;
     float drawDistance_ = 340;
+    float detailDistance_ = 75;
     float particleShare_ = 0.7f;
     bool perPixel_ = true;
     int shadowMapSize_ = 1024;

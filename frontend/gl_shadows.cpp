@@ -157,7 +157,7 @@ void GlRenderer::drawShadowMap(const View& v, Frame& f, RenderStats& stats) {
     m.primShadow.resize(m.prims.size());
     // Models that stand (houses, shops) cast only where fixed things cast at all.
     for (const Impl::ModelItem* item : m.modelList) {
-        if (!item->moves && !shadowFixedCasters_) continue;
+        if (item->far || (!item->moves && !shadowFixedCasters_)) continue;
         if (!inReach(item->centre, item->radius)) continue;
         for (const auto& d : item->draws) {
             if (m.prims[size_t(d.prim)].transparent) continue;  // glass lets the sun through

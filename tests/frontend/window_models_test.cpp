@@ -65,7 +65,8 @@ TEST(WindowModels, ATexturedLitModelShowsMoreColoursAndEdgesThanAFlatShape) {
 TEST(WindowModels, NightIsDarkAndALampLightsTheGroundUnderIt) {
     Picture day = take("day", "Models");
     SKIP_WITHOUT_GL(day.run);
-    Picture night = take("night", "ModelsNight");
+    // At full size: the bulb is a few pixels, which a stretched smaller image blurs away.
+    Picture night = take("night", "ModelsNight", "--render-scale 1");
     ASSERT_EQ(night.run.rc, 0) << night.run.err;
     double dayAll = day.shot.meanBrightness(0, 0, 1, 1),
            nightAll = night.shot.meanBrightness(0, 0, 1, 1);
