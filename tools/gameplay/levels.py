@@ -97,8 +97,13 @@ def level_file(i):
                               position=[side * 9, 0, -89 + k * 36], rotation=[0, k * 53 % 360, 0]))
         children.append(obj("Houses", children=houses))
     if i <= 2:
-        arrows = [obj("Arrow%d" % k, mesh("box", "#ffd23f"), position=[0, 0.1, -60 + k * 30],
-                      scale=[1, 0.05, 4]) for k in range(4)]
+        # The route shown once the level starts: arrows painted on the lane of its drive path,
+        # past the first leg's own chevrons.
+        from .route import path_of
+        path = path_of(i)
+        at = [min(45 + k * 30, path.length - 10) for k in range(4)]
+        arrows = [obj("Arrow%d" % k, kit.renderer("route_arrow"), position=path.pos(s, 0, 0.02),
+                      rotation=path.rot(s)) for k, s in enumerate(at)]
         children.append(obj("Route", children=arrows, active=False))
     children.append(edges())
     children += extras.collect("level_objects", i)
