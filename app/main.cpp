@@ -11,9 +11,11 @@
 #include "app/game_app.h"
 #include "app/options.h"
 #include "app/script_runner.h"
+#include "frontend/game_pads.h"
 #include "frontend/window.h"
 #include "platform/core/log.h"
 #include "platform/device/device.h"
+#include "platform/input/gamepad.h"
 #include "platform/scene/scene_manager.h"
 #include "platform/store/pref_store.h"
 
@@ -51,9 +53,26 @@ long peakResidentMB() {
     return u.ru_maxrss / 1024;
 }
 
-// The script commands that need a window: a screenshot, a resize, and a mouse tap through the
-// real event path (the script's `click` presses the button directly).
-void addWindowCommands(ScriptRunner& runner, Window& window) {
+// The script commands that need a window: a screenshot, a resize, a mouse tap through the real
+// event path (the script's `click` presses the button directly), and the pad as a virtual game
+// controller that SDL reports like any other (the headless `pad` feeds the game directly).
+void addWindowCommands(ScriptRunner& runner, Window& window, std::unique_ptr<VirtualPad>& pad) {
+    runner.addCommand("pad", 2, 2, [&pad](ScriptRunner& r, const ScriptLine& l) -> std::string {
+        ScriptRunner::PadControl c;
+        if (std::string e = ScriptRunner::padControl(l, c); !e.empty()) return e;
+        if (!pad) {
+            std::string error;
+            pad = VirtualPad::attach(error);
+            if (!pad) return error;
+            r.step();  // the window opens it as it would a pad plugged in
+        }
+        if (c.button)
+            pad->setButton(size_t(c.button - gamepadButtons().data()), c.value != 0);
+        else
+            pad->setAxis(size_t(c.axis - gamepadAxes().data()), c.value);
+        r.step();  // the change arrives with the next frame's events
+        return "";
+    });
     runner.addCommand("screenshot", 1, 1, [&window](ScriptRunner&, const ScriptLine& l) {
         std::string error;
         return window.screenshot(l.args[1], error) ? std::string() : error;
@@ -109,8 +128,9 @@ int runWindow(GameApp& app, const Options& o) {
 
     int rc = 0;
     if (!o.script.empty()) {
+        std::unique_ptr<VirtualPad> pad;  // plugged in by the first pad line
         ScriptRunner runner(app.engine(), [&window] { window->frame(); });
-        addWindowCommands(runner, *window);
+        addWindowCommands(runner, *window, pad);
         if (!runner.load(o.script, error)) {
             std::fprintf(stderr, "wayfare: %s\n", error.c_str());
             return 2;

@@ -39,6 +39,36 @@ struct ScriptPad : EngineModule {
     }
 };
 
+bool toDouble(const std::string& s, double& out);
+
+}  // namespace
+
+std::string ScriptRunner::padControl(const ScriptLine& l, PadControl& out) {
+    out = PadControl{};
+    if (const GamepadButtonInfo* b = gamepadButton(l.args[1])) {
+        if (l.args[2] != "down" && l.args[2] != "up") return "wants down or up";
+        out.button = b;
+        out.value = l.args[2] == "down" ? 1.0f : 0.0f;
+        return "";
+    }
+    if (const GamepadAxisInfo* a = gamepadAxis(l.args[1])) {
+        bool trigger = l.args[1] == "lt" || l.args[1] == "rt";
+        double v;
+        if (!toDouble(l.args[2], v) || v < (trigger ? 0 : -1) || v > 1)
+            return trigger ? "wants a trigger value from 0 to 1"
+                           : "wants a stick value from -1 to 1";
+        out.axis = a;
+        out.value = float(v);
+        return "";
+    }
+    std::string names;
+    for (const GamepadButtonInfo& b : gamepadButtons()) names += std::string(" ") + b.name;
+    for (const GamepadAxisInfo& a : gamepadAxes()) names += std::string(" ") + a.name;
+    return "no pad button or axis '" + l.args[1] + "'; there are" + names;
+}
+
+namespace {
+
 bool toDouble(const std::string& s, double& out) {
     auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
     return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
@@ -833,30 +863,16 @@ void ScriptRunner::addBuiltins() {
         if (KeyBindings::isRawKey(name)) Input::of(r.engine()).setButton(name, down);
         return "";
     });
-    // A game pad's button, through the same focus and pad mapping as a real pad in the window.
+    // A game pad's button or axis, through the same focus and pad mapping as a real pad in the
+    // window (a window run sends it through a virtual game controller instead).
     addCommand("pad", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
-        static const std::pair<const char*, bool GamepadState::*> kButtons[] = {
-            {"a", &GamepadState::a},
-            {"b", &GamepadState::b},
-            {"x", &GamepadState::x},
-            {"y", &GamepadState::y},
-            {"start", &GamepadState::start},
-            {"back", &GamepadState::back},
-            {"up", &GamepadState::dpadUp},
-            {"down", &GamepadState::dpadDown},
-            {"left", &GamepadState::dpadLeft},
-            {"right", &GamepadState::dpadRight},
-            {"lb", &GamepadState::leftShoulder},
-            {"rb", &GamepadState::rightShoulder}};
-        if (l.args[2] != "down" && l.args[2] != "up") return "wants down or up";
-        bool GamepadState::*button = nullptr;
-        for (auto& [name, b] : kButtons)
-            if (l.args[1] == name) button = b;
-        if (!button)
-            return "no pad button '" + l.args[1] +
-                   "'; buttons: a b x y start back up down left right lb rb";
+        PadControl c;
+        if (std::string e = padControl(l, c); !e.empty()) return e;
         ScriptPad& pad = ScriptPad::of(r.engine());
-        pad.state.*button = l.args[2] == "down";
+        if (c.button)
+            pad.state.*(c.button->member) = c.value != 0;
+        else
+            pad.state.*(c.axis->member) = c.value;
         GamepadState fed = pad.state;
         UiFocus::of(r.engine()).padFrame(fed);
         pad.feed.apply(Input::of(r.engine()), {fed});
@@ -864,7 +880,8 @@ void ScriptRunner::addBuiltins() {
     });
     addCommand("axis", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         if (!Input::isAxis(l.args[1]))
-            return "no axis '" + l.args[1] + "'; axes: throttle, brake, steer, handbrake";
+            return "no axis '" + l.args[1] +
+                   "'; axes: throttle, brake, steer, handbrake, lookX, lookY, lookDragX, lookDragY";
         double v;
         if (!toDouble(l.args[2], v) || v < -1 || v > 1) return "wants a value from -1 to 1";
         Input::of(r.engine()).setAxisFrom("script", l.args[1], float(v));

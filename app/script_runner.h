@@ -7,6 +7,9 @@
 //                                        UI hit test: a panel drawn above it takes the tap
 //   slide TARGET VALUE | type TARGET TEXT
 //   call Component.handler               a declared handler of the first live component
+//   pad BUTTON down|up | pad AXIS VALUE  a game pad: a b x y back guide start ls rs lb rb up down
+//                                        left right; leftx lefty rightx righty (-1..1), lt rt
+//                                        (0..1); a window run drives a virtual game controller
 //   key NAME down|up                     an action (throttle, brake, left, right, steerLeft,
 //                                        steerRight, handbrake, horn, ...) or a keyboard key as
 //                                        the window names it (W, Up, Space, Escape): a key does
@@ -69,6 +72,8 @@ class Component;
 class Engine;
 class SceneObject;
 struct FieldDesc;
+struct GamepadButtonInfo;
+struct GamepadAxisInfo;
 
 struct ScriptLine {
     int number = 0;
@@ -121,6 +126,15 @@ class ScriptRunner {
     double untilTimeout() const { return 30.0; }
 
     static std::vector<std::string> tokenize(const std::string& line, std::string& error);
+
+    // A `pad NAME down|up` or `pad AXIS VALUE` line: the control and its value (1/0 for a
+    // button); "" when it holds, else why not. Shared by the headless pad and a window's.
+    struct PadControl {
+        const GamepadButtonInfo* button = nullptr;
+        const GamepadAxisInfo* axis = nullptr;
+        float value = 0;
+    };
+    static std::string padControl(const ScriptLine& line, PadControl& out);
 
   private:
     struct Entry {

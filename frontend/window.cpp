@@ -17,6 +17,7 @@
 
 #include "frontend/ad_overlay.h"
 #include "frontend/font_lookup.h"
+#include "frontend/game_pads.h"
 #include "frontend/gl.h"
 #include "frontend/gl_renderer.h"
 #include "frontend/key_position.h"
@@ -166,8 +167,7 @@ struct Window::Impl {
     // Scancodes of the held-key actions, rebuilt when the bindings change.
     unsigned bindingsVersion = ~0u;
     std::map<std::string, std::vector<SDL_Scancode>> axisScancodes;
-    bool controllers = false;
-    std::map<SDL_JoystickID, SDL_GameController*> pads;
+    std::unique_ptr<GamePads> pads;
     GamepadFeed padFeed;
     double accumulator = 0;
     std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
@@ -177,8 +177,7 @@ struct Window::Impl {
         if (gl) SDL_GL_MakeCurrent(window, gl);
         if (ui && gl) ui->releaseTextures();
         if (gl) renderer.release();
-        for (auto& [id, pad] : pads) SDL_GameControllerClose(pad);
-        if (controllers) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        pads.reset();
         if (imgui) {
             ImGui_ImplOpenGL3_Shutdown();
             ImGui_ImplSDL2_Shutdown();
@@ -358,11 +357,7 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     else
         Log::warn(audioError + "; the game runs silent", "audio");
 
-    // Pads plugged in already arrive as "added" events, like those plugged in later.
-    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
-        impl->controllers = true;
-    else
-        Log::warn(std::string("no game controllers (") + SDL_GetError() + ")", "input");
+    impl->pads = std::make_unique<GamePads>();
 
     engine.scenes().setLockstep(options.lockstep);
     // The SDKs answer when they answer; a player closes ads and answers the consent form, while
@@ -486,29 +481,11 @@ void Window::handleEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
+        if (m.pads->onEvent(e)) continue;
         bool imguiMouse = ImGui::GetIO().WantCaptureMouse;
         switch (e.type) {
             case SDL_QUIT:
                 m.open = false;
-                break;
-            case SDL_CONTROLLERDEVICEADDED:
-                if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
-                    SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
-                    if (m.pads.count(id))
-                        SDL_GameControllerClose(pad);  // already open
-                    else {
-                        m.pads[id] = pad;
-                        const char* name = SDL_GameControllerName(pad);
-                        Log::info(std::string("game controller: ") + (name ? name : "unnamed"),
-                                  "input");
-                    }
-                }
-                break;
-            case SDL_CONTROLLERDEVICEREMOVED:
-                if (auto it = m.pads.find(e.cdevice.which); it != m.pads.end()) {
-                    SDL_GameControllerClose(it->second);
-                    m.pads.erase(it);
-                }
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointer.leave();
@@ -662,38 +639,11 @@ void Window::handleEvents() {
         input.setAxis("steer", (rt ? 1.0f : 0.0f) - (lf ? 1.0f : 0.0f));
     }
 
-    std::vector<GamepadState> pads;
-    for (auto& [id, pad] : m.pads) {
-        auto ax = [&](SDL_GameControllerAxis a) {
-            return float(SDL_GameControllerGetAxis(pad, a)) / 32767.0f;
-        };
-        auto bt = [&](SDL_GameControllerButton b) {
-            return SDL_GameControllerGetButton(pad, b) != 0;
-        };
-        GamepadState p;
-        p.leftX = ax(SDL_CONTROLLER_AXIS_LEFTX);
-        p.leftY = ax(SDL_CONTROLLER_AXIS_LEFTY);
-        p.triggerLeft = ax(SDL_CONTROLLER_AXIS_TRIGGERLEFT);
-        p.triggerRight = ax(SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
-        p.a = bt(SDL_CONTROLLER_BUTTON_A);
-        p.b = bt(SDL_CONTROLLER_BUTTON_B);
-        p.x = bt(SDL_CONTROLLER_BUTTON_X);
-        p.y = bt(SDL_CONTROLLER_BUTTON_Y);
-        p.leftShoulder = bt(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
-        p.rightShoulder = bt(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
-        p.start = bt(SDL_CONTROLLER_BUTTON_START);
-        p.back = bt(SDL_CONTROLLER_BUTTON_BACK);
-        p.guide = bt(SDL_CONTROLLER_BUTTON_GUIDE);
-        p.leftStick = bt(SDL_CONTROLLER_BUTTON_LEFTSTICK);
-        p.rightStick = bt(SDL_CONTROLLER_BUTTON_RIGHTSTICK);
-        p.dpadUp = bt(SDL_CONTROLLER_BUTTON_DPAD_UP);
-        p.dpadDown = bt(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
-        p.dpadLeft = bt(SDL_CONTROLLER_BUTTON_DPAD_LEFT);
-        p.dpadRight = bt(SDL_CONTROLLER_BUTTON_DPAD_RIGHT);
+    std::vector<GamepadState> pads = m.pads->read();
+    for (GamepadState& p : pads) {
         // The d-pad, A, B and Start work the UI while it offers something to press.
         UiFocus::of(engine).padFrame(p);
         if (SceneObject* field = UiFocus::of(engine).editing()) m.ui->beginEdit(*field);
-        pads.push_back(p);
     }
     m.padFeed.apply(input, pads);
 }

@@ -8,6 +8,49 @@
 
 namespace wf {
 
+const std::vector<GamepadButtonInfo>& gamepadButtons() {
+    using G = GamepadState;
+    static const std::vector<GamepadButtonInfo> all = {
+        {"a", "A", &G::a},
+        {"b", "B", &G::b},
+        {"x", "X", &G::x},
+        {"y", "Y", &G::y},
+        {"back", "Back", &G::back},
+        {"guide", "Guide", &G::guide},
+        {"start", "Start", &G::start},
+        {"ls", "Left stick click", &G::leftStick},
+        {"rs", "Right stick click", &G::rightStick},
+        {"lb", "LB", &G::leftShoulder},
+        {"rb", "RB", &G::rightShoulder},
+        {"up", "D-pad up", &G::dpadUp},
+        {"down", "D-pad down", &G::dpadDown},
+        {"left", "D-pad left", &G::dpadLeft},
+        {"right", "D-pad right", &G::dpadRight},
+    };
+    return all;
+}
+
+const std::vector<GamepadAxisInfo>& gamepadAxes() {
+    using G = GamepadState;
+    static const std::vector<GamepadAxisInfo> all = {
+        {"leftx", &G::leftX},   {"lefty", &G::leftY},    {"rightx", &G::rightX},
+        {"righty", &G::rightY}, {"lt", &G::triggerLeft}, {"rt", &G::triggerRight},
+    };
+    return all;
+}
+
+const GamepadButtonInfo* gamepadButton(std::string_view name) {
+    for (const GamepadButtonInfo& b : gamepadButtons())
+        if (name == b.name) return &b;
+    return nullptr;
+}
+
+const GamepadAxisInfo* gamepadAxis(std::string_view name) {
+    for (const GamepadAxisInfo& a : gamepadAxes())
+        if (name == a.name) return &a;
+    return nullptr;
+}
+
 float stickWithDeadZone(float v, float deadZone) {
     if (!std::isfinite(v)) return 0;
     v = std::clamp(v, -1.0f, 1.0f);
@@ -17,7 +60,7 @@ float stickWithDeadZone(float v, float deadZone) {
 }
 
 void GamepadFeed::apply(Input& input, const std::vector<GamepadState>& pads) {
-    float steer = 0, throttle = 0, brake = 0;
+    float steer = 0, throttle = 0, brake = 0, lookX = 0, lookY = 0;
     std::map<std::string, bool> now;
     auto strongest = [](float cur, float v) { return std::abs(v) > std::abs(cur) ? v : cur; };
     for (const GamepadState& p : pads) {
@@ -27,6 +70,8 @@ void GamepadFeed::apply(Input& input, const std::vector<GamepadState>& pads) {
         steer = strongest(steer, s);
         throttle = std::max(throttle, std::clamp(stickWithDeadZone(p.triggerRight), 0.0f, 1.0f));
         brake = std::max(brake, std::clamp(stickWithDeadZone(p.triggerLeft), 0.0f, 1.0f));
+        lookX = strongest(lookX, stickWithDeadZone(p.rightX));
+        lookY = strongest(lookY, stickWithDeadZone(p.rightY));
         if (p.dpadUp) throttle = 1;
         if (p.dpadDown) brake = 1;
         now["handbrake"] = now["handbrake"] || p.a;
@@ -44,6 +89,8 @@ void GamepadFeed::apply(Input& input, const std::vector<GamepadState>& pads) {
     input.setAxisFrom(kSource, "steer", steer);
     input.setAxisFrom(kSource, "throttle", throttle);
     input.setAxisFrom(kSource, "brake", brake);
+    input.setAxisFrom(kSource, "lookX", lookX);
+    input.setAxisFrom(kSource, "lookY", lookY);
     // Only changes reach Input, so a pad at rest never lets go of a key the keyboard holds.
     for (auto& [name, was] : held_) {
         auto it = now.find(name);

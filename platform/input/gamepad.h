@@ -5,11 +5,12 @@
 // Left stick steers, the right trigger is the throttle and the left one the brake; A is the
 // handbrake, B the horn, X the engine, Y the lights, the shoulders the indicators, Start pauses,
 // Back changes gear, the left stick's click the hazard lights, the right stick's click the
-// camera, Guide the wipers.
+// camera, Guide the wipers. The right stick looks around the bus ("lookX", "lookY").
 #pragma once
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace wf {
@@ -18,12 +19,29 @@ class Input;
 
 struct GamepadState {
     float leftX = 0, leftY = 0;               // -1..1, +x right, +y down as SDL reports
+    float rightX = 0, rightY = 0;             // the same for the right stick
     float triggerLeft = 0, triggerRight = 0;  // 0..1
     bool a = false, b = false, x = false, y = false;
     bool leftShoulder = false, rightShoulder = false, start = false;
     bool back = false, guide = false, leftStick = false, rightStick = false;
     bool dpadUp = false, dpadDown = false, dpadLeft = false, dpadRight = false;
 };
+
+// The pad's controls by the names scenarios and saved bindings use, each in SDL's order of
+// game-controller buttons and axes, so a window can index them by SDL's numbers.
+struct GamepadButtonInfo {
+    const char* name;   // "a", "lb", "up", "ls"
+    const char* title;  // as a player reads it: "A", "LB", "D-pad up", "Left stick click"
+    bool GamepadState::*member;
+};
+struct GamepadAxisInfo {
+    const char* name;  // "leftx", "lefty", "rightx", "righty", "lt", "rt"
+    float GamepadState::*member;
+};
+const std::vector<GamepadButtonInfo>& gamepadButtons();
+const std::vector<GamepadAxisInfo>& gamepadAxes();
+const GamepadButtonInfo* gamepadButton(std::string_view name);  // null for no such button
+const GamepadAxisInfo* gamepadAxis(std::string_view name);
 
 class GamepadFeed {
   public:

@@ -64,7 +64,8 @@ void Input::setAxisFrom(std::string_view source, std::string_view name, float va
 }
 
 bool Input::isAxis(std::string_view name) {
-    return name == "throttle" || name == "brake" || name == "steer" || name == "handbrake";
+    return name == "throttle" || name == "brake" || name == "steer" || name == "handbrake" ||
+           name == "lookX" || name == "lookY" || name == "lookDragX" || name == "lookDragY";
 }
 
 bool Input::isAxisKey(std::string_view key) {

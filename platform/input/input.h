@@ -3,6 +3,9 @@
 //
 // Axes used by the bus: throttle 0..1, brake 0..1, steer -1..1. Buttons: handbrake, horn,
 // pause, indicatorLeft, indicatorRight, hazard, lights, engine, camera, wipers, gear.
+// Looking around the bus: lookX/lookY -1..1 where a stick holds the view (+x right, +y down),
+// lookDragX/lookDragY the mouse's movement this frame in hundreds of pixels while the button
+// "look" (the right mouse button) is held.
 //
 // An axis reads as the sum of its sources, clamped to -1..1: the value set with setAxis (the
 // window rewrites it from the keyboard every frame), named extra sources (setAxisFrom), and the
@@ -24,7 +27,7 @@ class Input : public EngineModule {
 
     // --- axes ---
     float axis(std::string_view name) const;  // 0 for an axis nobody has set
-    // The axes the game reads: throttle, brake, steer, handbrake.
+    // The axes the game reads: throttle, brake, steer, handbrake and the four look axes.
     static bool isAxis(std::string_view name);
     void setAxis(std::string_view name, float value);  // clamped to -1..1
     // Another source for the same axis (a script, a test rig); 0 takes it away again.

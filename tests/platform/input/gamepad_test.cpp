@@ -93,6 +93,21 @@ TEST(InputGamepad, EveryDashboardButtonIsOnThePad) {
     }
 }
 
+TEST(InputGamepad, TheRightStickLooksAroundAndLetsGo) {
+    Engine engine;
+    Input& in = Input::of(engine);
+    GamepadFeed feed;
+    GamepadState p;
+    p.rightX = -1;
+    p.rightY = 0.1f;  // inside the dead zone
+    feed.apply(in, {p});
+    EXPECT_FLOAT_EQ(in.axis("lookX"), -1);
+    EXPECT_FLOAT_EQ(in.axis("lookY"), 0);
+    EXPECT_FLOAT_EQ(in.axis("steer"), 0) << "the right stick does not steer";
+    feed.apply(in, {});
+    EXPECT_FLOAT_EQ(in.axis("lookX"), 0);
+}
+
 TEST(InputGamepad, TwoPadsTogetherTheStrongestPushWins) {
     Engine engine;
     Input& in = Input::of(engine);
