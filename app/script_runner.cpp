@@ -875,7 +875,7 @@ void ScriptRunner::addBuiltins() {
             pad.state.*(c.axis->member) = c.value;
         GamepadState fed = pad.state;
         UiFocus::of(r.engine()).padFrame(fed);
-        pad.feed.apply(Input::of(r.engine()), {fed});
+        pad.feed.apply(Input::of(r.engine()), {fed}, KeyBindings::of(r.engine()));
         return "";
     });
     addCommand("axis", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {

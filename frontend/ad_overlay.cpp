@@ -11,6 +11,7 @@
 #include "platform/ads/ads_sdk.h"
 #include "platform/ads/consent_sdk.h"
 #include "platform/core/engine.h"
+#include "platform/ui/ui_focus.h"
 
 namespace wf {
 
@@ -117,7 +118,7 @@ void drawFullScreen(const Canvas& c, const AdsSdk::Showing& s) {
            IM_COL32(255, 204, 0, 255), 5);
 }
 
-void drawConsent(const Canvas& c) {
+void drawConsent(const Canvas& c, UiFocus& focus) {
     c.rect({0, 0, kUiCanvasWidth, kUiCanvasHeight}, IM_COL32(0, 0, 0, 150));
     UiRect d = AdsLayout::consentDialog();
     c.rect(d, IM_COL32(252, 252, 254, 255), 16);
@@ -131,6 +132,12 @@ void drawConsent(const Canvas& c) {
     c.text(no.x, no.y + 20, no.w, 28, IM_COL32(40, 44, 60, 255), "Do not consent");
     c.rect(yes, IM_COL32(45, 108, 223, 255), 12);
     c.text(yes.x, yes.y + 20, yes.w, 28, IM_COL32(255, 255, 255, 255), "Consent");
+    // The keyboard's and the pad's answer, ringed as the game's own focus is.
+    if (focus.ringShown()) {
+        UiRect f = focus.consentFocusYes() ? yes : no;
+        c.frame({f.x - 6, f.y - 6, f.w + 12, f.h + 12}, IM_COL32(10, 10, 14, 255), 3, 16);
+        c.frame({f.x - 4, f.y - 4, f.w + 8, f.h + 8}, IM_COL32(255, 212, 59, 255), 3, 14);
+    }
 }
 
 }  // namespace
@@ -172,7 +179,7 @@ void drawAdOverlay(Engine& engine, int width, int height) {
         if (auto s = ads->showing()) drawFullScreen(c, *s);
     }
     if (auto* consent = engine.module<ConsentSdk>(); consent && consent->formShowing())
-        drawConsent(c);
+        drawConsent(c, UiFocus::of(engine));
 }
 
 }  // namespace wf

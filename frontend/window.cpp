@@ -505,6 +505,9 @@ void Window::handleEvents() {
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (!imguiMouse) input.setButton(mouseButtonName(e.button.button), true);
+                // The right button held turns the view around the bus as the mouse moves.
+                if (e.button.button == SDL_BUTTON_RIGHT && !imguiMouse)
+                    input.setButton("look", true);
                 if (e.button.button == SDL_BUTTON_LEFT && !imguiMouse) {
                     float x = px(e.button.x), y = py(e.button.y);
                     toCanvas(e.button.x, e.button.y);
@@ -519,6 +522,7 @@ void Window::handleEvents() {
                 break;
             case SDL_MOUSEBUTTONUP:
                 input.setButton(mouseButtonName(e.button.button), false);
+                if (e.button.button == SDL_BUTTON_RIGHT) input.setButton("look", false);
                 if (e.button.button == SDL_BUTTON_LEFT) {
                     m.ui->pointerUp(engine, px(e.button.x), py(e.button.y));
                     pointer.release();
@@ -606,7 +610,17 @@ void Window::handleEvents() {
     input.setAxis("Mouse X", mouseDx * 0.1f);
     input.setAxis("Mouse Y", -mouseDy * 0.1f);
     input.setAxis("Mouse ScrollWheel", wheel * 0.1f);
+    bool looking = input.held("look");
+    input.setAxis("lookDragX", looking ? mouseDx / 100 : 0);
+    input.setAxis("lookDragY", looking ? mouseDy / 100 : 0);
 
+    std::vector<GamepadState> pads = m.pads->read();
+    for (GamepadState& p : pads) {
+        // The d-pad, A, B and Start work the UI while it offers something to press (an ad's
+        // close button and the consent form's answers too).
+        UiFocus::of(engine).padFrame(p);
+        if (SceneObject* field = UiFocus::of(engine).editing()) m.ui->beginEdit(*field);
+    }
     // Nothing reaches the game through an ad or the consent form that covers it.
     if (adsLayerBlocksGame(engine)) {
         input.releaseAll();
@@ -639,13 +653,7 @@ void Window::handleEvents() {
         input.setAxis("steer", (rt ? 1.0f : 0.0f) - (lf ? 1.0f : 0.0f));
     }
 
-    std::vector<GamepadState> pads = m.pads->read();
-    for (GamepadState& p : pads) {
-        // The d-pad, A, B and Start work the UI while it offers something to press.
-        UiFocus::of(engine).padFrame(p);
-        if (SceneObject* field = UiFocus::of(engine).editing()) m.ui->beginEdit(*field);
-    }
-    m.padFeed.apply(input, pads);
+    m.padFeed.apply(input, pads, KeyBindings::of(engine));
 }
 
 void Window::draw() {

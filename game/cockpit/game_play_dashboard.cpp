@@ -9,6 +9,7 @@
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/dashboard_gear.h"
 #include "platform/vehicle/vehicle.h"
 
@@ -45,7 +46,7 @@ void gamePlay::describeCockpit(Describe<gamePlay>& d) {
     d.field("hlights", &gamePlay::hlights).field("wiper", &gamePlay::wiper);
     d.field("sideMirrors", &gamePlay::sideMirrors).field("playerLights", &gamePlay::playerLights);
     d.field("dblIndicators", &gamePlay::dblIndicators);
-    d.field("driverViews", &gamePlay::driverViews);
+    d.field("driverViews", &gamePlay::driverViews).field("camView", &gamePlay::camView);
     d.field("lowFuelMSG", &gamePlay::lowFuelMSG).field("mainPlayer", &gamePlay::mainPlayer);
 
     d.field("state", &gamePlay::state).field("weaI", &gamePlay::weaI);
@@ -160,11 +161,18 @@ void gamePlay::engBtnT() {
     });
 }
 
-// The camera button swaps the chase camera for the driver's seat of the bus and back.
+// The camera button goes round the chase view, the near chase and the driver's seat; its icon is
+// lit away from the far chase. The press counter toggles as every button's does.
 void gamePlay::camBtn() {
-    toggle("camBtn", camI, [&](bool on) {
-        bus(driverViews).setActive(on);
-        icon(kCameraIcon, camS, on ? 1 : 0, "camS");
+    toggle("camBtn", camI, [&](bool) {
+        int next = (camView + 1) % kViews;
+        auto* chase = rccCamera->getInChildren<ChaseCamera>();
+        if (!chase)
+            throw MissingContent("gamePlay", "rccCamera", -1, "no ChaseCamera on the rig", false);
+        chase->nearView = next == kNearChaseView;
+        bus(driverViews).setActive(next == kSeatView);
+        camView = next;
+        icon(kCameraIcon, camS, next == kChaseView ? 0 : 1, "camS");
     });
 }
 

@@ -78,6 +78,10 @@ class gamePlay : public Behaviour {
     // Per-bus effects, by VehicleSelection._index in the order of players.
     Table<SceneObject> hlights, wiper, sideMirrors, playerLights, dblIndicators;
     Table<SceneObject> driverViews;  // the driver's-seat camera of each bus (camera button)
+    // The view the camera button shows: kChaseView, kNearChaseView or kSeatView, in the order
+    // its presses go round.
+    int camView = 0;
+    static constexpr int kChaseView = 0, kNearChaseView = 1, kSeatView = 2, kViews = 3;
     // Fuel (fuelGuage): the low-fuel message and the bus the empty tank brakes.
     Ref<SceneObject> lowFuelMSG;
     Ref<SceneObject> mainPlayer;

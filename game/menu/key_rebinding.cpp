@@ -10,6 +10,7 @@ namespace wf {
 
 void KeyRebinding::describe(Describe<KeyRebinding>& d) {
     d.field("keyTexts", &KeyRebinding::keyTexts).field("hint", &KeyRebinding::hint);
+    d.field("padTexts", &KeyRebinding::padTexts);
     // The rows bind these: a button handler takes no argument.
     d.handler("rebind0", &KeyRebinding::rebindN<0>)
         .handler("rebind1", &KeyRebinding::rebindN<1>)
@@ -75,11 +76,22 @@ void KeyRebinding::update() {
         std::string line = actionTitle(a) + ": " + (k.capturing() == a ? "press a key..." : keys);
         if (t->text != line) t->text = std::move(line);
     }
+    for (int i = 0; i < padTexts.size() && i < int(actions.size()); ++i) {
+        Text* t = padTexts.tryGet(i);
+        if (!t) continue;
+        const std::string& a = actions[size_t(i)];
+        std::string line;
+        for (const std::string& c : k.padControls(a))
+            line += (line.empty() ? "" : ", ") + KeyBindings::padControlTitle(c);
+        if (k.capturing() == a) line = "or a pad button...";
+        if (t->text != line) t->text = std::move(line);
+    }
     if (Text* h = hint.get()) {
-        std::string line = k.capturing().empty()
-                               ? "Click or press Return on an action, then press its new key."
-                               : "Press the new key for " + actionTitle(k.capturing()) +
-                                     " (Escape keeps the old one).";
+        std::string line =
+            k.capturing().empty()
+                ? "Click or press Return or A on an action, then press its new key or pad button."
+                : "Press the new key or pad button for " + actionTitle(k.capturing()) +
+                      " (Escape keeps the old one).";
         if (h->text != line) h->text = std::move(line);
     }
 }

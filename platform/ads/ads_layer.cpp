@@ -52,6 +52,11 @@ bool adsLayerBlocksGame(const Engine& engine) {
     return (consent && consent->formShowing()) || (ads && ads->fullScreenShowing());
 }
 
+bool adsLayerConsentShowing(const Engine& engine) {
+    auto* consent = engine.module<ConsentSdk>();
+    return consent && consent->formShowing();
+}
+
 bool adsLayerTap(Engine& engine, float x, float y) {
     if (auto* consent = engine.module<ConsentSdk>(); consent && consent->formShowing()) {
         if (AdsLayout::consentYes().contains(x, y))

@@ -29,6 +29,7 @@ inline bool adsLayerCovers(const Engine& engine, float x, float y) {
 
 // A full-screen ad or the consent form covers the whole game: it gets no keys or pads either.
 bool adsLayerBlocksGame(const Engine& engine);
+bool adsLayerConsentShowing(const Engine& engine);  // the consent form is up, waiting
 
 // A tap at (x, y): the close button closes the ad once it may be closed, elsewhere on the ad's
 // card is a click on the ad, the consent buttons answer the form, a banner is a click on it. True

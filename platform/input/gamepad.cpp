@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/input/input.h"
+#include "platform/input/key_bindings.h"
 
 namespace wf {
 
@@ -59,32 +60,54 @@ float stickWithDeadZone(float v, float deadZone) {
     return std::copysign((m - deadZone) / (1 - deadZone), v);
 }
 
+float padControlValue(const GamepadState& p, std::string_view c) {
+    if (const GamepadButtonInfo* b = gamepadButton(c)) return p.*(b->member) ? 1.0f : 0.0f;
+    auto trigger = [](float v) { return std::clamp(stickWithDeadZone(v), 0.0f, 1.0f); };
+    if (c == "lt") return trigger(p.triggerLeft);
+    if (c == "rt") return trigger(p.triggerRight);
+    if (c == "leftx-") return std::max(0.0f, -stickWithDeadZone(p.leftX));
+    if (c == "leftx+") return std::max(0.0f, stickWithDeadZone(p.leftX));
+    if (c == "lefty-") return std::max(0.0f, -stickWithDeadZone(p.leftY));
+    if (c == "lefty+") return std::max(0.0f, stickWithDeadZone(p.leftY));
+    return 0;
+}
+
+std::string padControlPushed(const GamepadState& now, const GamepadState& before) {
+    static const char* const kAnalog[] = {"lt", "rt", "leftx-", "leftx+", "lefty-", "lefty+"};
+    for (const GamepadButtonInfo& b : gamepadButtons())
+        if (now.*(b.member) && !(before.*(b.member))) return b.name;
+    for (const char* c : kAnalog)
+        if (padControlValue(now, c) > 0.5f && padControlValue(before, c) <= 0.5f) return c;
+    return "";
+}
+
 void GamepadFeed::apply(Input& input, const std::vector<GamepadState>& pads) {
+    static const KeyBindings defaults;
+    apply(input, pads, defaults);
+}
+
+void GamepadFeed::apply(Input& input, const std::vector<GamepadState>& pads,
+                        const KeyBindings& bindings) {
     float steer = 0, throttle = 0, brake = 0, lookX = 0, lookY = 0;
     std::map<std::string, bool> now;
     auto strongest = [](float cur, float v) { return std::abs(v) > std::abs(cur) ? v : cur; };
     for (const GamepadState& p : pads) {
-        float s = stickWithDeadZone(p.leftX);
-        if (p.dpadLeft) s = -1;
-        if (p.dpadRight) s = 1;
-        steer = strongest(steer, s);
-        throttle = std::max(throttle, std::clamp(stickWithDeadZone(p.triggerRight), 0.0f, 1.0f));
-        brake = std::max(brake, std::clamp(stickWithDeadZone(p.triggerLeft), 0.0f, 1.0f));
+        // An action is pushed as far as the furthest of its controls.
+        auto pushed = [&](const char* action) {
+            float v = 0;
+            for (const std::string& c : bindings.padControls(action))
+                v = std::max(v, padControlValue(p, c));
+            return v;
+        };
+        steer = strongest(steer, pushed("steerRight") - pushed("steerLeft"));
+        throttle = std::max(throttle, pushed("throttle"));
+        brake = std::max(brake, pushed("brake"));
         lookX = strongest(lookX, stickWithDeadZone(p.rightX));
         lookY = strongest(lookY, stickWithDeadZone(p.rightY));
-        if (p.dpadUp) throttle = 1;
-        if (p.dpadDown) brake = 1;
-        now["handbrake"] = now["handbrake"] || p.a;
-        now["horn"] = now["horn"] || p.b;
-        now["engine"] = now["engine"] || p.x;
-        now["lights"] = now["lights"] || p.y;
-        now["indicatorLeft"] = now["indicatorLeft"] || p.leftShoulder;
-        now["indicatorRight"] = now["indicatorRight"] || p.rightShoulder;
-        now["pause"] = now["pause"] || p.start;
-        now["gear"] = now["gear"] || p.back;
-        now["hazard"] = now["hazard"] || p.leftStick;
-        now["camera"] = now["camera"] || p.rightStick;
-        now["wipers"] = now["wipers"] || p.guide;
+        for (const std::string& action : KeyBindings::actions()) {
+            if (Input::isAxisKey(action)) continue;
+            now[action] = now[action] || pushed(action.c_str()) > 0.5f;
+        }
     }
     input.setAxisFrom(kSource, "steer", steer);
     input.setAxisFrom(kSource, "throttle", throttle);

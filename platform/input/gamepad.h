@@ -2,10 +2,11 @@
 // buttons the keyboard feeds. The window reads the pads; the mapping lives here so it is the
 // same on every machine and can be checked without one.
 //
-// Left stick steers, the right trigger is the throttle and the left one the brake; A is the
-// handbrake, B the horn, X the engine, Y the lights, the shoulders the indicators, Start pauses,
-// Back changes gear, the left stick's click the hazard lights, the right stick's click the
-// camera, Guide the wipers. The right stick looks around the bus ("lookX", "lookY").
+// Which control does what is the player's pad table (KeyBindings). By default the left stick
+// steers, the right trigger is the throttle and the left one the brake; A is the handbrake, B
+// the horn, X the engine, Y the lights, the shoulders the indicators, Start pauses, Back changes
+// gear, the left stick's click the hazard lights, the right stick's click the camera, Guide the
+// wipers. The right stick always looks around the bus ("lookX", "lookY").
 #pragma once
 
 #include <map>
@@ -16,6 +17,7 @@
 namespace wf {
 
 class Input;
+class KeyBindings;
 
 struct GamepadState {
     float leftX = 0, leftY = 0;               // -1..1, +x right, +y down as SDL reports
@@ -50,7 +52,8 @@ class GamepadFeed {
 
     // All connected pads together (the strongest push wins). An empty list lets go of
     // everything this feed holds, so a pad pulled out mid-turn does not keep steering.
-    void apply(Input& input, const std::vector<GamepadState>& pads);
+    void apply(Input& input, const std::vector<GamepadState>& pads, const KeyBindings& bindings);
+    void apply(Input& input, const std::vector<GamepadState>& pads);  // the default table
 
   private:
     std::map<std::string, bool> held_;  // the buttons this feed holds down
@@ -58,5 +61,11 @@ class GamepadFeed {
 
 // A stick value with the dead zone cut out and the rest stretched back to -1..1.
 float stickWithDeadZone(float v, float deadZone = GamepadFeed::kDeadZone);
+
+// How far a bindable control is pushed, 0..1 (a button 0 or 1; a trigger or half of the left
+// stick past its dead zone); 0 for a name that is none.
+float padControlValue(const GamepadState& pad, std::string_view control);
+// The first bindable control pushed now (past half way) that was not before; "" for none.
+std::string padControlPushed(const GamepadState& now, const GamepadState& before);
 
 }  // namespace wf

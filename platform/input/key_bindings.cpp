@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/input/gamepad.h"
 #include "platform/store/pref_store.h"
 
 namespace wf {
@@ -13,13 +14,35 @@ namespace {
 struct Default {
     const char* action;
     const char* keys;
+    const char* pad;
 };
-// Arrows and WASD both drive, as players of any keyboard layout expect from a driving game.
+// Arrows and WASD both drive, as players of any keyboard layout expect from a driving game; on
+// the pad the triggers and the left stick drive, and the d-pad does too.
 constexpr Default kDefaults[] = {
-    {"throttle", "Up,W"},   {"brake", "Down,S"}, {"steerLeft", "Left,A"}, {"steerRight", "Right,D"},
-    {"handbrake", "Space"}, {"horn", "H"},       {"indicatorLeft", "I"},  {"indicatorRight", "O"},
-    {"lights", "L"},        {"engine", "E"},     {"pause", "Escape"},     {"hazard", "U"},
-    {"camera", "C"},        {"wipers", "V"},     {"gear", "R"},
+    {"throttle", "Up,W", "rt,up"},
+    {"brake", "Down,S", "lt,down"},
+    {"steerLeft", "Left,A", "leftx-,left"},
+    {"steerRight", "Right,D", "leftx+,right"},
+    {"handbrake", "Space", "a"},
+    {"horn", "H", "b"},
+    {"indicatorLeft", "I", "lb"},
+    {"indicatorRight", "O", "rb"},
+    {"lights", "L", "y"},
+    {"engine", "E", "x"},
+    {"pause", "Escape", "start"},
+    {"hazard", "U", "ls"},
+    {"camera", "C", "rs"},
+    {"wipers", "V", "guide"},
+    {"gear", "R", "back"},
+};
+
+constexpr std::pair<const char*, const char*> kPadAnalog[] = {
+    {"lt", "LT"},
+    {"rt", "RT"},
+    {"leftx-", "Stick left"},
+    {"leftx+", "Stick right"},
+    {"lefty-", "Stick up"},
+    {"lefty+", "Stick down"},
 };
 
 std::string trim(std::string_view s) {
@@ -47,6 +70,61 @@ bool sameKey(std::string_view a, std::string_view b) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
+}
+
+const Default* defaultsOf(std::string_view action) {
+    for (const Default& d : kDefaults)
+        if (action == d.action) return &d;
+    return nullptr;
+}
+
+// Reads every action's entry; a missing or empty one keeps the defaults.
+void loadTable(KeyBindings::Table& table, const PrefStore& prefs,
+               std::string (*prefKey)(std::string_view),
+               std::vector<std::string> (*defaults)(std::string_view)) {
+    table.clear();
+    for (const std::string& a : KeyBindings::actions()) {
+        std::vector<std::string> k;
+        if (prefs.typeOf(prefKey(a)) == PrefType::String) k = split(prefs.getString(prefKey(a)));
+        table[a] = k.empty() ? defaults(a) : k;
+    }
+}
+
+void saveEntry(KeyBindings::Table& table, PrefStore& prefs, const std::string& action,
+               std::string (*prefKey)(std::string_view)) {
+    std::string list;
+    for (const std::string& k : table[action]) list += (list.empty() ? "" : ",") + k;
+    prefs.setString(prefKey(action), list);
+}
+
+// `action` takes the one control `name`; an action that had it takes this action's old first
+// control, so nothing is left without one.
+void bindIn(KeyBindings::Table& table, PrefStore& prefs, std::string_view action,
+            const std::string& name, std::string (*prefKey)(std::string_view)) {
+    auto& mine = table[std::string(action)];
+    std::string oldFirst = mine.empty() ? "" : mine.front();
+    for (const std::string& other : KeyBindings::actions()) {
+        if (other == action) continue;
+        auto& theirs = table[other];
+        auto it = std::find_if(theirs.begin(), theirs.end(),
+                               [&](const std::string& k) { return sameKey(k, name); });
+        if (it == theirs.end()) continue;
+        theirs.erase(it);
+        if (theirs.empty() && !oldFirst.empty() && !sameKey(oldFirst, name))
+            theirs.push_back(oldFirst);
+        saveEntry(table, prefs, other, prefKey);
+    }
+    mine = {name};
+    saveEntry(table, prefs, std::string(action), prefKey);
+    prefs.save();
+}
+
+std::string actionIn(const KeyBindings::Table& table, std::string_view name) {
+    for (const std::string& a : KeyBindings::actions())
+        if (auto it = table.find(a); it != table.end())
+            for (const std::string& k : it->second)
+                if (sameKey(k, name)) return a;
+    return "";
 }
 
 }  // namespace
@@ -101,7 +179,10 @@ KeyBindings& KeyBindings::of(Engine& e) {
 }
 
 KeyBindings::KeyBindings() {
-    for (const std::string& a : actions()) keys_[a] = defaultKeys(a);
+    for (const std::string& a : actions()) {
+        keys_[a] = defaultKeys(a);
+        pads_[a] = defaultPadControls(a);
+    }
 }
 
 const std::vector<std::string>& KeyBindings::actions() {
@@ -119,17 +200,36 @@ bool KeyBindings::isAction(std::string_view action) {
 }
 
 std::vector<std::string> KeyBindings::defaultKeys(std::string_view action) {
-    for (const Default& d : kDefaults)
-        if (action == d.action) return split(d.keys);
-    return {};
+    const Default* d = defaultsOf(action);
+    return d ? split(d->keys) : std::vector<std::string>{};
+}
+
+std::vector<std::string> KeyBindings::defaultPadControls(std::string_view action) {
+    const Default* d = defaultsOf(action);
+    return d ? split(d->pad) : std::vector<std::string>{};
+}
+
+bool KeyBindings::isPadControl(std::string_view name) {
+    if (gamepadButton(name)) return true;
+    for (auto& [n, title] : kPadAnalog)
+        if (name == n) return true;
+    return false;
+}
+
+std::string KeyBindings::padControlTitle(std::string_view name) {
+    if (const GamepadButtonInfo* b = gamepadButton(name)) return b->title;
+    for (auto& [n, title] : kPadAnalog)
+        if (name == n) return title;
+    return std::string(name);
 }
 
 void KeyBindings::load(const PrefStore& prefs) {
-    keys_.clear();
-    for (const std::string& a : actions()) {
-        std::vector<std::string> k;
-        if (prefs.typeOf(prefKey(a)) == PrefType::String) k = split(prefs.getString(prefKey(a)));
-        keys_[a] = k.empty() ? defaultKeys(a) : k;
+    loadTable(keys_, prefs, &KeyBindings::prefKey, &KeyBindings::defaultKeys);
+    loadTable(pads_, prefs, &KeyBindings::prefPadKey, &KeyBindings::defaultPadControls);
+    // A saved pad entry from another version may name a control this one does not know.
+    for (auto& [action, controls] : pads_) {
+        std::erase_if(controls, [](const std::string& c) { return !isPadControl(c); });
+        if (controls.empty()) controls = defaultPadControls(action);
     }
     ++version_;
 }
@@ -141,32 +241,32 @@ const std::vector<std::string>& KeyBindings::keys(std::string_view action) const
     return none;
 }
 
+const std::vector<std::string>& KeyBindings::padControls(std::string_view action) const {
+    static const std::vector<std::string> none;
+    auto it = pads_.find(action);
+    if (it != pads_.end()) return it->second;
+    return none;
+}
+
 std::string KeyBindings::actionFor(std::string_view keyName) const {
-    for (const std::string& a : actions())
-        for (const std::string& k : keys(a))
-            if (sameKey(k, keyName)) return a;
-    return "";
+    return actionIn(keys_, keyName);
+}
+
+std::string KeyBindings::actionForPad(std::string_view control) const {
+    return actionIn(pads_, control);
 }
 
 bool KeyBindings::bind(PrefStore& prefs, std::string_view action, std::string_view keyName) {
     std::string key = trim(keyName);
     if (!isAction(action) || key.empty() || key.find(',') != std::string::npos) return false;
-    auto& mine = keys_[std::string(action)];
-    std::string oldFirst = mine.empty() ? "" : mine.front();
-    for (const std::string& other : actions()) {
-        if (other == action) continue;
-        auto& theirs = keys_[other];
-        auto it = std::find_if(theirs.begin(), theirs.end(),
-                               [&](const std::string& k) { return sameKey(k, key); });
-        if (it == theirs.end()) continue;
-        theirs.erase(it);
-        if (theirs.empty() && !oldFirst.empty() && !sameKey(oldFirst, key))
-            theirs.push_back(oldFirst);
-        save(prefs, other);
-    }
-    mine = {key};
-    save(prefs, std::string(action));
-    prefs.save();
+    bindIn(keys_, prefs, action, key, &KeyBindings::prefKey);
+    ++version_;
+    return true;
+}
+
+bool KeyBindings::bindPad(PrefStore& prefs, std::string_view action, std::string_view control) {
+    if (!isAction(action) || !isPadControl(control)) return false;
+    bindIn(pads_, prefs, action, std::string(control), &KeyBindings::prefPadKey);
     ++version_;
     return true;
 }
@@ -180,16 +280,22 @@ bool KeyBindings::captureKey(PrefStore& prefs, std::string_view keyName) {
     return true;
 }
 
-void KeyBindings::resetToDefaults(PrefStore& prefs) {
-    for (const std::string& a : actions()) prefs.deleteKey(prefKey(a));
-    prefs.save();
-    load(prefs);
+bool KeyBindings::capturePad(PrefStore& prefs, std::string_view control) {
+    if (capturing_.empty() || !isPadControl(control)) return false;
+    std::string action = std::move(capturing_);
+    capturing_.clear();
+    bindPad(prefs, action, control);
+    ++version_;
+    return true;
 }
 
-void KeyBindings::save(PrefStore& prefs, const std::string& action) {
-    std::string list;
-    for (const std::string& k : keys_[action]) list += (list.empty() ? "" : ",") + k;
-    prefs.setString(prefKey(action), list);
+void KeyBindings::resetToDefaults(PrefStore& prefs) {
+    for (const std::string& a : actions()) {
+        prefs.deleteKey(prefKey(a));
+        prefs.deleteKey(prefPadKey(a));
+    }
+    prefs.save();
+    load(prefs);
 }
 
 }  // namespace wf

@@ -1,6 +1,11 @@
-// KeyBindings: which keyboard keys do which action. Players change them, so the table lives in
-// the saved store ("Key.<action>" = key names separated by commas, as SDL names keys: "Up",
-// "W", "Space", "Escape") and the window reads it rather than knowing any key itself.
+// KeyBindings: which keyboard keys and which pad controls do which action. Players change them,
+// so the tables live in the saved store ("Key.<action>" = key names separated by commas, as SDL
+// names keys: "Up", "W", "Space", "Escape"; "Pad.<action>" = pad controls: "a", "lb", "rt",
+// "up", "leftx-") and the window reads them rather than knowing any key or button itself.
+//
+// A pad control is a button of gamepadButtons() by name, a trigger ("lt", "rt") or a half of the
+// left stick ("leftx-" left, "leftx+" right, "lefty-" up, "lefty+" down). The right stick looks
+// around and is not bound.
 #pragma once
 
 #include <map>
@@ -40,17 +45,31 @@ class KeyBindings : public EngineModule {
     // is swapped: that action takes this action's old first key, so nothing is left unbound.
     // False for an unknown action or an empty key name.
     bool bind(PrefStore& prefs, std::string_view action, std::string_view keyName);
-    // Back to the default keys, and the saved entries gone.
+    // Back to the default keys and pad controls, and the saved entries gone.
     void resetToDefaults(PrefStore& prefs);
 
-    // A player's rebinding: the next key pressed (as the window or a scenario names it) is bound
-    // to `action`; Escape leaves the binding as it was. "" when no rebinding waits.
+    // --- the pad ---
+    static std::string prefPadKey(std::string_view action) { return "Pad." + std::string(action); }
+    static std::vector<std::string> defaultPadControls(std::string_view action);
+    static bool isPadControl(std::string_view name);
+    // As a player reads a control: "A", "RT", "D-pad up", "Stick left".
+    static std::string padControlTitle(std::string_view name);
+    // The same as bind, for a pad control: swapped with the action that had it.
+    bool bindPad(PrefStore& prefs, std::string_view action, std::string_view control);
+    const std::vector<std::string>& padControls(std::string_view action) const;
+    std::string actionForPad(std::string_view control) const;  // "" for none
+
+    // A player's rebinding: the next key pressed (as the window or a scenario names it) or the
+    // next pad control pushed is bound to `action`; Escape leaves the binding as it was. "" when
+    // no rebinding waits.
     void capture(std::string_view action) {
         capturing_ = isAction(action) ? std::string(action) : "";
     }
     const std::string& capturing() const { return capturing_; }
     // The key for the waiting rebinding: true when it took the key (bound, or cancelled by Escape).
     bool captureKey(PrefStore& prefs, std::string_view keyName);
+    // The pad control for the waiting rebinding: true when it took it.
+    bool capturePad(PrefStore& prefs, std::string_view control);
 
     const std::vector<std::string>& keys(std::string_view action) const;
     // The action a key does ("" for none); key names compare without regard to case.
@@ -58,9 +77,10 @@ class KeyBindings : public EngineModule {
     // Grows on every change, so a caller can rebuild what it derived from the table.
     unsigned version() const { return version_; }
 
+    using Table = std::map<std::string, std::vector<std::string>, std::less<>>;
+
   private:
-    void save(PrefStore& prefs, const std::string& action);
-    std::map<std::string, std::vector<std::string>, std::less<>> keys_;
+    Table keys_, pads_;
     unsigned version_ = 0;
     std::string capturing_;
 };

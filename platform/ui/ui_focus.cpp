@@ -7,6 +7,7 @@
 
 #include "platform/ads/ads_layer.h"
 #include "platform/core/object.h"
+#include "platform/input/key_bindings.h"
 #include "platform/ui/hit_test.h"
 #include "platform/ui/ui.h"
 
@@ -73,7 +74,21 @@ SceneObject* UiFocus::editing() const {
     return e && !e->destroyed() && e->activeInHierarchy() ? e.get() : nullptr;
 }
 
+bool UiFocus::consentShowing() {
+    bool showing = adsLayerConsentShowing(engine_);
+    if (showing && !consentWasShowing_) consentYes_ = false;
+    consentWasShowing_ = showing;
+    return showing;
+}
+
 bool UiFocus::move(UiMove m) {
+    if (consentShowing()) {
+        ring_ = true;
+        if (m == UiMove::Left) consentYes_ = false;
+        if (m == UiMove::Right) consentYes_ = true;
+        if (m == UiMove::Next || m == UiMove::Previous) consentYes_ = !consentYes_;
+        return true;
+    }
     if (adsLayerBlocksGame(engine_)) return true;
     SceneObject* from = focused();
     if (!from) return false;
@@ -118,6 +133,13 @@ bool UiFocus::move(UiMove m) {
 }
 
 bool UiFocus::confirm() {
+    if (consentShowing()) {
+        // As a tap on the answer would: one way to answer the form.
+        UiRect b = consentYes_ ? AdsLayout::consentYes() : AdsLayout::consentNo();
+        adsLayerTap(engine_, b.x + b.w / 2, b.y + b.h / 2);
+        ring_ = false;
+        return true;
+    }
     if (adsLayerBlocksGame(engine_)) return true;
     SceneObject* f = focused();
     if (!f) return false;
@@ -158,13 +180,27 @@ void UiFocus::padFrame(GamepadState& pad) {
         {&GamepadState::start, [](UiFocus& f) { return f.back(); }},
     };
     GamepadState now = pad;
+    // A rebinding that waits takes the next control pushed, whatever it is (A and the d-pad
+    // included), and the UI does not see that push.
+    KeyBindings& bindings = KeyBindings::of(engine_);
+    if (!bindings.capturing().empty()) {
+        std::string pushed = padControlPushed(now, lastPad_);
+        if (!pushed.empty() && bindings.capturePad(engine_.prefs(), pushed)) {
+            ring_ = true;
+            if (const GamepadButtonInfo* b = gamepadButton(pushed)) swallowed_.*(b->member) = true;
+        }
+    }
     for (const Edge& e : kEdges) {
         bool down = now.*e.button, was = lastPad_.*e.button;
         if (!down)
             swallowed_.*e.button = false;
-        else if (!was && e.act(*this))
+        else if (!was && !(swallowed_.*e.button) && e.act(*this))
             swallowed_.*e.button = true;
-        if (swallowed_.*e.button) pad.*e.button = false;
+    }
+    // Whatever the UI or a rebinding took stays out of the game until it is let go.
+    for (const GamepadButtonInfo& b : gamepadButtons()) {
+        if (!(now.*(b.member))) swallowed_.*(b.member) = false;
+        if (swallowed_.*(b.member)) pad.*(b.member) = false;
     }
     lastPad_ = now;
 }
@@ -173,7 +209,7 @@ bool UiFocus::back() {
     // A full-screen ad closes as its close button would (only once its countdown is over); the
     // consent form waits for its own answer. Either way the game hears nothing.
     if (adsLayerBlocksGame(engine_)) {
-        if (adsLayerAt(engine_, 0, 0) != "the consent form") {
+        if (!adsLayerConsentShowing(engine_)) {
             UiRect c = AdsLayout::closeButton();
             adsLayerTap(engine_, c.x + c.w / 2, c.y + c.h / 2);
         }

@@ -4,6 +4,10 @@
 // it may be closed. The window draws a ring around
 // the focused control once a key or the pad has been used.
 //
+// The consent form, while it waits, has a focus of its own on its two answers: Left/Right, Tab
+// and the d-pad move it, Return/Space/A answer with it; it starts on the first in reading order
+// ("Do not consent"), and Escape/B never answer for the player.
+//
 // Only what a tap would reach can take the focus (the UI hit test, ads layer first): a shown,
 // interactable, focusable Button, Slider or InputField whose centre no panel covers. While no
 // such control is on screen (a bus being driven) the UI takes no keys, and they drive.
@@ -46,6 +50,9 @@ class UiFocus : public EngineModule {
     bool confirm();  // presses the focused control; an input field's edit begins (see editing)
     bool back();     // presses the topmost reachable cancel button
 
+    // The consent form's answer that has the focus: true for "Consent".
+    bool consentFocusYes() const { return consentYes_; }
+
     // The input field a confirm opened for typing, until the next move or confirm elsewhere.
     SceneObject* editing() const;
     void endEditing() { edit_.reset(); }
@@ -54,7 +61,8 @@ class UiFocus : public EngineModule {
     // Enter and Space confirm, Escape backs out. False when the UI leaves the key to the game.
     bool keyDown(std::string_view keyName, bool shift);
 
-    // The pads' d-pad, A, B and Start as the UI's moves, confirm and back. A press the UI takes
+    // The pads' d-pad, A, B and Start as the UI's moves, confirm and back; while a rebinding
+    // waits, the next control pushed is bound instead. A press the UI takes
     // is taken out of `pad` (and kept out until released), so the game never sees it: A does
     // not pull the handbrake as it closes a panel. Start backs out of a panel, or pauses.
     void padFrame(GamepadState& pad);
@@ -66,6 +74,9 @@ class UiFocus : public EngineModule {
     std::weak_ptr<SceneObject> focus_;
     std::weak_ptr<SceneObject> edit_;
     bool ring_ = false;
+    bool consentYes_ = false;
+    bool consentWasShowing_ = false;
+    bool consentShowing();  // and the focus back on the first answer when the form is new
     bool canFocus(const SceneObject& o) const;
 };
 

@@ -14,6 +14,7 @@
 #include "platform/render/camera.h"
 #include "platform/store/pref_store.h"
 #include "platform/ui/ui.h"
+#include "platform/vehicle/chase_camera.h"
 #include "platform/vehicle/vehicle.h"
 #include "platform/vehicle/vehicle_controls.h"
 #include "tests/game/cockpit/cockpit_fixture.h"
@@ -76,14 +77,15 @@ const std::vector<ToggleCase>& toggleCases() {
          &gamePlay::camI,
          3,
          &gamePlay::camS,
-         {1, 0, 1},
+         {1, 1, 0},
          [](gamePlay& g, Engine& e) {
-             return Camera::active(e)->object().path() ==
-                            g.driverViews[VehicleSelection::_index].path()
-                        ? std::string("seat")
-                        : std::string("chase");
+             if (Camera::active(e)->object().path() ==
+                 g.driverViews[VehicleSelection::_index].path())
+                 return std::string("seat");
+             auto* chase = g.rccCamera->getInChildren<ChaseCamera>();
+             return std::string(chase->nearView ? "near" : "chase");
          },
-         {"chase", "seat", "chase", "seat"}},
+         {"chase", "near", "seat", "chase"}},
         {"driveBtn",
          &gamePlay::driveI,
          5,

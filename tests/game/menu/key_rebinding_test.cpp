@@ -49,5 +49,35 @@ TEST(KeyRebinding, ARowTakesTheNextKeyAndThePlayerKeepsIt) {
     EXPECT_EQ(w.comp<Text>("/K/R9").text, "Engine: E");
 }
 
+TEST(KeyRebinding, ARowTakesAPadControlAndShowsThePadsToo) {
+    testing::MenuWorld w;
+    std::string scene = R"([{"name": "K", "components": [{"type": "KeyRebinding", "keyTexts": )" +
+                        testing::refs("/K/R", 15) + R"(, "padTexts": )" +
+                        testing::refs("/K/P", 15) + R"(}], "children": [)" +
+                        testing::numbered("R", 15, R"([{"type": "Text"}])") + ", " +
+                        testing::numbered("P", 15, R"([{"type": "Text"}])") + "]}]";
+    w.start(scene, kBase);
+    EXPECT_EQ(w.comp<Text>("/K/P0").text, "RT, D-pad up");
+    EXPECT_EQ(w.comp<Text>("/K/P2").text, "Stick left, D-pad left");
+    EXPECT_EQ(w.comp<Text>("/K/P9").text, "X");
+    auto& list = w.get<KeyRebinding>();
+    list.rebind(9);
+    w.frames(1);
+    EXPECT_EQ(w.comp<Text>("/K/R9").text, "Engine: press a key...");
+    EXPECT_EQ(w.comp<Text>("/K/P9").text, "or a pad button...");
+    KeyBindings& k = KeyBindings::of(*w.engine);
+    EXPECT_TRUE(k.capturePad(w.prefs(), "lb"));
+    w.frames(1);
+    EXPECT_EQ(w.comp<Text>("/K/P9").text, "LB");
+    EXPECT_EQ(w.comp<Text>("/K/P6").text, "X") << "the left indicator takes the engine's X";
+    EXPECT_EQ(w.comp<Text>("/K/R9").text, "Engine: E") << "the key stays";
+
+    w.start(scene, kBase);
+    EXPECT_EQ(w.comp<Text>("/K/P9").text, "LB") << "remembered";
+    w.get<KeyRebinding>().ResetKeys();
+    w.frames(1);
+    EXPECT_EQ(w.comp<Text>("/K/P9").text, "X");
+}
+
 }  // namespace
 }  // namespace wf

@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/input/input.h"
+#include "platform/input/key_bindings.h"
 
 namespace wf {
 namespace {
@@ -106,6 +107,57 @@ TEST(InputGamepad, TheRightStickLooksAroundAndLetsGo) {
     EXPECT_FLOAT_EQ(in.axis("steer"), 0) << "the right stick does not steer";
     feed.apply(in, {});
     EXPECT_FLOAT_EQ(in.axis("lookX"), 0);
+}
+
+TEST(InputGamepad, TheBindingsDecideWhatEachControlDoes) {
+    Engine engine;
+    Input& in = Input::of(engine);
+    KeyBindings& k = KeyBindings::of(engine);
+    ASSERT_TRUE(k.bindPad(engine.prefs(), "throttle", "a"));
+    ASSERT_TRUE(k.bindPad(engine.prefs(), "engine", "rt"));
+    ASSERT_TRUE(k.bindPad(engine.prefs(), "steerLeft", "lb"));
+    struct Case {
+        const char* how;
+        GamepadState pad;
+        float throttle, steer;
+        const char* held;  // the one button held, or ""
+    };
+    auto with = [](auto set) {
+        GamepadState p;
+        set(p);
+        return p;
+    };
+    const Case cases[] = {
+        {"A is the throttle now", with([](GamepadState& p) { p.a = true; }), 1, 0, ""},
+        {"the right trigger starts the engine",
+         with([](GamepadState& p) { p.triggerRight = 0.9f; }), 0, 0, "engine"},
+        {"a light touch of the trigger is no press",
+         with([](GamepadState& p) { p.triggerRight = 0.3f; }), 0, 0, ""},
+        {"LB steers left", with([](GamepadState& p) { p.leftShoulder = true; }), 0, -1, ""},
+        {"the stick left no longer steers: it took LB's place, the left indicator",
+         with([](GamepadState& p) { p.leftX = -1; }), 0, 0, "indicatorLeft"},
+        {"but still right", with([](GamepadState& p) { p.leftX = 1; }), 0, 1, ""},
+        {"X took the engine's old place: the handbrake", with([](GamepadState& p) { p.x = true; }),
+         0, 0, "handbrake"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        GamepadFeed feed;
+        feed.apply(in, {c.pad}, k);
+        EXPECT_FLOAT_EQ(in.axis("throttle"), c.throttle);
+        EXPECT_FLOAT_EQ(in.axis("steer"), c.steer);
+        for (const std::string& a : KeyBindings::actions())
+            if (!Input::isAxisKey(a)) {
+                EXPECT_EQ(in.held(a), a == c.held) << a;
+            }
+        feed.apply(in, {}, k);
+    }
+    EXPECT_EQ(padControlPushed(with([](GamepadState& p) { p.triggerLeft = 0.8f; }), {}), "lt");
+    EXPECT_EQ(padControlPushed(with([](GamepadState& p) { p.leftY = -0.9f; }), {}), "lefty-");
+    EXPECT_EQ(padControlPushed(with([](GamepadState& p) { p.b = true; }),
+                               with([](GamepadState& p) { p.b = true; })),
+              "")
+        << "held from before is no push";
 }
 
 TEST(InputGamepad, TwoPadsTogetherTheStrongestPushWins) {
