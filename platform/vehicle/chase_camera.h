@@ -21,8 +21,8 @@ class ChaseCamera : public Behaviour {
     float lookHeight = 1.5f;  // the point above the target the camera looks at
     float smoothing = 6;      // 1/s; higher follows more tightly
     // The near chase: used instead of distance and height while nearView is on.
-    float nearDistance = 7.5f;
-    float nearHeight = 2.8f;
+    float nearDistance = 10.5f;
+    float nearHeight = 4.6f;
     bool nearView = false;
     // Looking around, read from Input: lookX/lookY (a stick), lookDragX/lookDragY while "look"
     // is held (the mouse).

@@ -616,7 +616,7 @@ TEST(Window, RewardedAdCard) {
     EXPECT_GT(card.shareWhere(dark, 0, 0.3, 0.1, 0.6), 0.95);  // the green world is covered
 }
 
-TEST(Window, TheDashboardInTheChaseViewAndFromTheDriversSeat) {
+TEST(Window, TheDashboardInTheChaseViewTheNearChaseAndFromTheDriversSeat) {
     fs::path dir = scratch("dashboard");
     fs::path script = dir / "cab.wfs";
     std::ofstream(script) << "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\nwait 1.2\n"
@@ -625,16 +625,21 @@ TEST(Window, TheDashboardInTheChaseViewAndFromTheDriversSeat) {
                              "screenshot " +
                                  (dir / "chase.png").string() +
                                  "\n"
+                                 "key camera down\nframes 1\nkey camera up\nwait 2\n"
+                                 "screenshot " +
+                                 (dir / "near.png").string() +
+                                 "\n"
                                  "key camera down\nframes 1\nkey camera up\nframes 2\n"
                                  "screenshot " +
                                  (dir / "seat.png").string() + "\n";
     Outcome r = runWindowed(dir, kGame + " --scene GamePlay --script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
-    Shot chase, seat;
+    Shot chase, nearChase, seat;
     ASSERT_TRUE(chase.load(dir / "chase.png"));
+    ASSERT_TRUE(nearChase.load(dir / "near.png"));
     ASSERT_TRUE(seat.load(dir / "seat.png"));
-    for (const Shot* s : {&chase, &seat}) {
+    for (const Shot* s : {&chase, &nearChase, &seat}) {
         // The button strip along the bottom: dark plates with light symbols, one lit (headlights).
         EXPECT_GT(s->share(38, 42, 50, 0, 0.86, 0.33, 1, 12), 0.25);
         EXPECT_GT(s->share(214, 218, 224, 0, 0.86, 0.33, 1, 20), 0.04);
@@ -650,6 +655,12 @@ TEST(Window, TheDashboardInTheChaseViewAndFromTheDriversSeat) {
     // and the cab's grey pillars and roof edge frame the road.
     auto yellow = [](int r, int g, int b) { return r > 140 && g > 110 && b < 80 && r > b + 80; };
     EXPECT_GT(chase.shareWhere(yellow, 0.45, 0.45, 0.55, 0.7), 0.6);
+    // The near chase, the camera button's first press: the same back, wider, over the road
+    // that flanks it in the far chase.
+    for (double x : {0.41, 0.57}) {
+        EXPECT_GT(nearChase.shareWhere(yellow, x, 0.55, x + 0.02, 0.72), 0.4) << x;
+        EXPECT_LT(chase.shareWhere(yellow, x, 0.55, x + 0.02, 0.72), 0.2) << x;
+    }
     // (Below the road ahead, where the stop bays painted on it are yellow too.)
     EXPECT_LT(seat.shareWhere(yellow, 0.45, 0.6, 0.55, 0.7), 0.05);
     auto cabGrey = [](int r, int g, int b) {
