@@ -842,8 +842,9 @@ void ScriptRunner::addBuiltins() {
         const std::string& name = l.args[1];
         if (l.args[2] != "down" && l.args[2] != "up") return "wants down or up";
         bool down = l.args[2] == "down";
-        // An action by name, or a key of the keyboard doing what the bindings make it do.
-        if (Input::isAxisKey(name) || KeyBindings::isAction(name)) {
+        // An action by name, or a key of the keyboard doing what the bindings make it do; "look"
+        // is the right mouse button held to look around.
+        if (Input::isAxisKey(name) || KeyBindings::isAction(name) || name == "look") {
             Input::of(r.engine()).setKey(name, down);
             return "";
         }

@@ -13,7 +13,8 @@
 //   key NAME down|up                     an action (throttle, brake, left, right, steerLeft,
 //                                        steerRight, handbrake, horn, ...) or a keyboard key as
 //                                        the window names it (W, Up, Space, Escape): a key does
-//                                        what the bindings say, an unbound one nothing
+//                                        what the bindings say, an unbound one nothing; look is
+//                                        the right mouse button (with the lookDrag axes)
 //   axis throttle|brake|steer VALUE      the script's share of an axis, -1..1, until changed
 //   drive autopilot|off                  the autopilot drives the bus along the shown path
 //   place TARGET at OBJECT [X Y Z [YAW [PITCH]]]  TARGET (a body too) at OBJECT's position
