@@ -438,6 +438,9 @@ void Traffic::updateHums() {
     for (TrafficHum* h : hums_) {
         auto* src = h->object().get<AudioSource>();
         if (!src) continue;
+        // A car pulling away sounds higher than one creeping up to a light.
+        float rate = 0.8f + 0.4f * std::clamp(share, 0.0f, 1.0f);
+        if (std::abs(rate - src->pitch) > 0.02f) src->setPitch(rate);
         float want = h->loudness(nearest, share);
         if (std::abs(want - src->volume) > 0.01f || (want == 0 && src->volume != 0))
             src->setVolume(want);

@@ -130,7 +130,8 @@ class TrafficJunction : public Component {
 };
 
 // The sound of the traffic near the driven vehicle: the looping AudioSource on the same object
-// swells as the nearest car comes close (and with its speed) and fades out of range.
+// swells as the nearest car comes close (and with its speed) and fades out of range; its pitch
+// rises with that car's speed.
 class TrafficHum : public Component {
   public:
     static constexpr const char* kTypeName = "TrafficHum";

@@ -18,8 +18,8 @@ from . import places
 LANE = 2.0            # metres right of a road's middle line: a lane's middle
 ROAD_TOP = 0.045      # the road surface's height (levels.py lays 0.05 m slabs at 0.02)
 SIGNALLED = {0, 3}    # the town centre and the city at night have lights at their crossings
-CAR_MODELS = ["car_sedan_0", "car_hatch_0", "car_van_0", "car_sedan_1", "car_hatch_1", "car_sedan_2",
-              "car_van_1", "car_hatch_2", "car_sedan_3", "car_van_2", "car_hatch_3"]
+CAR_KINDS = 3              # models per level: each one more costs draws in every frame
+PEOPLE_KINDS = 4
 CARS_PER_METRE = 1 / 55.0  # of loop length
 MAX_CARS = 14              # per level
 CRUISE_KMH = [32, 30, 28, 30, 36]
@@ -112,10 +112,46 @@ def _seg_cross(a, b, c, d):
     return None
 
 
+def _nearest(pts3, x, z):
+    """The nearest point of a polyline (x, y, z) to (x, z): (distance, (x, z), s along, y)."""
+    best = (1e30, (x, z), 0.0, 0.0)
+    acc = 0.0
+    for a, b in zip(pts3, pts3[1:]):
+        dx, dz = b[0] - a[0], b[2] - a[2]
+        seg2 = dx * dx + dz * dz
+        t = max(0.0, min(1.0, ((x - a[0]) * dx + (z - a[2]) * dz) / seg2)) if seg2 > 0 else 0.0
+        px, pz = a[0] + dx * t, a[2] + dz * t
+        d = math.hypot(px - x, pz - z)
+        if d < best[0]:
+            best = (d, (px, pz), acc + t * math.sqrt(seg2), a[1] + (b[1] - a[1]) * t)
+        acc += math.sqrt(seg2)
+    return best
+
+
+def _pts3(line):
+    return [(p[0], 0.0, p[1]) if len(p) == 2 else tuple(p) for p in line["points"]]
+
+
+def end_meets(i, k, first):
+    """The road another road's end runs into: (index of that road, its width) or None."""
+    lines = places.road_lines(i)
+    p = _pts3(lines[k])[0 if first else -1]
+    for m, other in enumerate(lines):
+        if m != k and _nearest(_pts3(other), p[0], p[2])[0] <= other["width"] / 2 + 3:
+            return m, other["width"]
+    return None
+
+
 def junctions(i):
-    """Where two of the level's roads meet: (x, z, road a, s along a, road b, s along b)."""
+    """Where two of the level's roads meet, crossing or one ending on the other:
+    (x, z, road a, s along a, road b, s along b)."""
     lines = places.road_lines(i)
     out = []
+
+    def add(x, z, ia, sa, ib, sb):
+        if not any(math.hypot(x - j[0], z - j[1]) < 6 for j in out):
+            out.append((x, z, ia, sa, ib, sb))
+
     for ia in range(len(lines)):
         for ib in range(ia + 1, len(lines)):
             pa = [_flat(p) for p in lines[ia]["points"]]
@@ -128,10 +164,20 @@ def junctions(i):
                     if hit:
                         (x, z), t, u = hit
                         la, lb = math.hypot(a1[0] - a0[0], a1[1] - a0[1]), math.hypot(b1[0] - b0[0], b1[1] - b0[1])
-                        if not any(math.hypot(x - j[0], z - j[1]) < 1 for j in out):
-                            out.append((x, z, ia, sa + t * la, ib, sb + u * lb))
+                        add(x, z, ia, sa + t * la, ib, sb + u * lb)
                     sb += math.hypot(b1[0] - b0[0], b1[1] - b0[1])
                 sa += math.hypot(a1[0] - a0[0], a1[1] - a0[1])
+    # A street that ends on another road (at a corner its end may stop short of that road's
+    # middle line, or run past it).
+    for k in range(len(lines)):
+        pts = _pts3(lines[k])
+        for first in (True, False):
+            meet = end_meets(i, k, first)
+            if meet:
+                p = pts[0 if first else -1]
+                d, (px, pz), s_other, _y = _nearest(_pts3(lines[meet[0]]), p[0], p[2])
+                s_here = 0.0 if first else _length([_flat(q) for q in pts])
+                add(px, pz, k, s_here, meet[0], s_other)
     return out
 
 
@@ -143,9 +189,10 @@ def junction_radius(i, j):
 
 # --- lanes and cars ------------------------------------------------------------------------------
 
-def lane_loop(line):
+def lane_loop(line, room_start=0.0, room_end=0.0):
     """Up the right-hand lane, round the road's far end, back down the other lane and round the
-    near end: a closed polyline (x, z)."""
+    near end: a closed polyline (x, z). `room_*`: metres kept clear before each end (where the
+    road ends on another, the cars turn in their own street, short of the junction)."""
     pts = [_flat(p) for p in line["points"]]
     up = offset_line(pts, LANE)
     down = offset_line(pts[::-1], LANE)
@@ -165,9 +212,31 @@ def lane_loop(line):
                         cz + rz * math.cos(a) + d[1] * math.hypot(rx, rz) * math.sin(a)))
         return out
 
-    up = _trim(up, end_room, _length(up) - end_room)
-    down = _trim(down, end_room, _length(down) - end_room)
+    up = _trim(up, end_room + room_start, _length(up) - end_room - room_end)
+    down = _trim(down, end_room + room_end, _length(down) - end_room - room_start)
     return up + turn(up, down) + down + turn(down, up)
+
+
+def loop_of(i, k):
+    """Road k's lane loop, turning short of any road its ends run into."""
+    line = places.road_lines(i)[k]
+    rooms = []
+    for first in (True, False):
+        meet = end_meets(i, k, first)
+        rooms.append(meet[1] / 2 + 6 if meet else 0.0)
+    return lane_loop(line, *rooms)
+
+
+def with_heights(line, pts, lift=ROAD_TOP):
+    """Points (x, y, z): each `lift` above the road's middle line beside it."""
+    pts3 = _pts3(line)
+    return [(x, _nearest(pts3, x, z)[3] + lift, z) for x, z in pts]
+
+
+def level_cars(i):
+    """The level's few car models: a sedan, a hatchback and a van, in other colours in each place."""
+    return [("car_sedan_%d", "car_hatch_%d", "car_van_%d")[k] % ((i + k) % (3 if k == 2 else 4))
+            for k in range(CAR_KINDS)]
 
 
 def bus_start(i):
@@ -197,7 +266,7 @@ def traffic(i):
     root = level_root(i) + "/Traffic"
     kids = []
     jns = junctions(i)
-    loops = [(k, lane_loop(line)) for k, line in enumerate(lines)
+    loops = [(k, loop_of(i, k)) for k, line in enumerate(lines)
              if line["traffic"] and _length([_flat(p) for p in line["points"]]) >= 100]
     total = sum(_length(p + p[:1]) for _, p in loops)
     budget = min(MAX_CARS, int(total * CARS_PER_METRE))
@@ -224,11 +293,11 @@ def traffic(i):
                     break
                 s = (s + 3) % length
             taken.append(s)
-            cars.append(car(i, "Car%d" % c, CAR_MODELS[model % len(CAR_MODELS)], "%s/%s/Car%d" % (root, name, c), s, ring))
+            cars.append(car(i, "Car%d" % c, level_cars(i)[model % CAR_KINDS], "%s/%s/Car%d" % (root, name, c), s, ring))
             model += 1
         flat_pts = []
-        for x, z in pts:
-            flat_pts += [r(x), ROAD_TOP, r(z)]
+        for x, y, z in with_heights(lines[k], pts):
+            flat_pts += [r(x), r(y), r(z)]
         kids.append(obj(name, comp("TrafficLoop", points=flat_pts, cruiseKmh=CRUISE_KMH[i]), children=cars))
     for n, j in enumerate(jns):
         kids.append(obj("Junction%d" % n, comp("TrafficJunction", radius=junction_radius(i, j)),
@@ -306,7 +375,7 @@ def people(i):
                 clear = clear and all(min(math.hypot(p[0] - q[0], p[1] - q[1]) for p in (a, b)) > 16
                                       for q in stops)
                 if clear:
-                    stretches.append(_trim(pts, s, s + 30))
+                    stretches.append((line, _trim(pts, s, s + 30)))
                     s += 42
                 else:
                     s += 6
@@ -314,13 +383,14 @@ def people(i):
     step = max(1, len(stretches) // MAX_PEOPLE)
     chosen = stretches[::step][:MAX_PEOPLE]
     out = []
-    for n, pts in enumerate(chosen):
+    for n, (line, pts) in enumerate(chosen):
         speed = WALK_SPEEDS[n % len(WALK_SPEEDS)]
         a, b = pts[0], pts[-1]
         if n % 2:
             a, b = b, a
-        path = [a[0], 0, a[1], b[0], 0, b[1]]
-        out.append(kit.person("Walker%d" % n, PEOPLE[(n + i) % len(PEOPLE)], [r(a[0]), 0, r(a[1])],
+        (ax, ay, az), (bx, by, bz) = with_heights(line, [a, b], lift=0.0)
+        path = [ax, ay, az, bx, by, bz]
+        out.append(kit.person("Walker%d" % n, PEOPLE[(n % PEOPLE_KINDS + 2 * i) % len(PEOPLE)], [r(ax), r(ay), r(az)],
                               state="Walk", transitions=[], walk_speed=r(speed / 1.4),
                               extra_components=[comp("PathMover", points=[r(v) for v in path], speed=speed,
                                                      loop=True)]))

@@ -163,6 +163,7 @@ TEST(Traffic, ACarWaitsBehindAStandingBusAndTheAutopilotBehindAStandingCar) {
     EXPECT_FLOAT_EQ(hum.volume, 0) << "the car is still 130 m off";
     s.run(24.5, &bus);
     EXPECT_GT(hum.volume, 0.02f) << "and now waits close behind";
+    EXPECT_NEAR(hum.pitch, 0.8f, 0.03f) << "a standing car idles low";
     EXPECT_TRUE(car.waiting());
     float gap = (bus.object().position().z - 6) - (car.object().position().z + car.size.z / 2);
     EXPECT_GT(gap, 1.0f);
