@@ -75,9 +75,31 @@ def test_kit():
     return w.glb([tree, lampnode])
 
 
+def glow_kit():
+    """Emissive maps the loader folds into a colour texture's alpha: "Lit" shares its colour
+    texture with a glass (so it needs its own copy), "Bare" has no colour texture at all."""
+    w = GlbWriter()
+    colour = bytearray()
+    for y in range(4):
+        for x in range(4):
+            colour += bytes((40 + x * 50, 90, 160 - y * 30)) + b"\xff"
+    # The mask: a lit square in one corner, its brightest channel green.
+    mask = bytearray()
+    for y in range(4):
+        for x in range(4):
+            mask += bytes((20, 200, 10) if x < 2 and y < 2 else (0, 0, 0)) + b"\xff"
+    tex = w.image(png_rgba(4, 4, colour))
+    glow = w.image(png_rgba(4, 4, mask))
+    lit = w.material("Lit", texture=tex, emissive=(1, 0.8, 0.4), emissive_texture=glow)
+    glass = w.material("Glass", color=(1, 1, 1, 0.4), texture=tex, blend=True)
+    bare = w.material("Bare", emissive=(1, 1, 1), emissive_texture=glow)
+    nodes = [w.node(n, mesh=w.mesh(n, *box(1, 1, 1), m)) for n, m in (("Lit", lit), ("Glass", glass), ("Bare", bare))]
+    return w.glb(nodes)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    files = {"testbus.glb": test_bus(), "testkit.glb": test_kit()}
+    files = {"testbus.glb": test_bus(), "testkit.glb": test_kit(), "glowkit.glb": glow_kit()}
     good = files["testbus.glb"]
     # Broken on purpose: a good file cut off in its binary chunk, and bytes that are no glTF.
     files["broken_cut.glb"] = good[: len(good) // 2]

@@ -65,12 +65,14 @@ class GlbWriter:
         return len(self.gltf["textures"]) - 1
 
     def material(self, name, color=(1, 1, 1, 1), texture=None, metallic=0.0, roughness=1.0,
-                 emissive=(0, 0, 0), blend=False):
+                 emissive=(0, 0, 0), blend=False, emissive_texture=None):
         pbr = {"baseColorFactor": [float(c) for c in color], "metallicFactor": float(metallic),
                "roughnessFactor": float(roughness)}
         if texture is not None:
             pbr["baseColorTexture"] = {"index": texture}
         m = {"name": name, "pbrMetallicRoughness": pbr, "emissiveFactor": [float(c) for c in emissive]}
+        if emissive_texture is not None:
+            m["emissiveTexture"] = {"index": emissive_texture}
         if blend:
             m["alphaMode"] = "BLEND"
         self.gltf["materials"].append(m)

@@ -172,8 +172,8 @@ def build_bus(kit, s, dash_uv, fabric_uv, grille_uv):
             top = s.radius * 2 + 0.12
             body.box(x, (top + s.belt) / 2, (a0 + a1) / 2, t, s.belt - top, a1 - a0, "Gloss", paint)
             body.box(x + side * 0.02, top, (a0 + a1) / 2, t, 0.06, a1 - a0 + 0.1, "Matte", dark)
-        # A livery stripe along the skirt and the darker sill.
-        for z0, z1 in spans(zr, z_front_body, doors):
+        # A livery stripe along the skirt and the darker sill, both stopping at the wheel arches.
+        for z0, z1 in spans(zr, z_front_body, arches + doors):
             body.box(x + side * 0.015, s.belt - 0.22, (z0 + z1) / 2, t, 0.16, z1 - z0, "Gloss", second)
             body.box(x + side * 0.012, s.skirt + 0.07, (z0 + z1) / 2, t, 0.14, z1 - z0, "Matte", skirt)
         if s.name == "bus_coach":

@@ -244,3 +244,49 @@ TEST(RenderModel, AnEmissiveMapGlowsThroughItsMaterialsTextureAlpha) {
 
 }  // namespace
 }  // namespace wf
+
+namespace wf {
+namespace {
+
+// The emissive map goes into a copy of the colour image when a glass draws the same image (its
+// alpha is its see-through), and into a white image when there is no colour image; the glass
+// keeps the image as it was.
+TEST(RenderModel, AnEmissiveMapSharedWithAGlassGetsItsOwnCopy) {
+    std::string error;
+    auto m = loadModelFile(kContent / "models" / "glowkit.glb", error);
+    ASSERT_TRUE(m) << error;
+    auto material = [&](const char* name) -> const ModelMaterial& {
+        for (const auto& mat : m->materials)
+            if (mat.name == name) return mat;
+        ADD_FAILURE() << "no material " << name;
+        return m->materials.front();
+    };
+    const ModelMaterial &lit = material("Lit"), &glass = material("Glass"),
+                        &bare = material("Bare");
+    ASSERT_GE(lit.image, 0);
+    ASSERT_GE(glass.image, 0);
+    ASSERT_GE(bare.image, 0);
+    EXPECT_NE(lit.image, glass.image);
+    EXPECT_TRUE(glass.transparent);
+    auto pixel = [&](int image, int x, int y) {
+        const ModelImage& img = m->images[size_t(image)];
+        return &img.rgba[(size_t(y) * size_t(img.width) + size_t(x)) * 4];
+    };
+    // Lit corner: alpha is the mask's brightest channel; elsewhere 0. The colour is kept.
+    EXPECT_EQ(pixel(lit.image, 0, 0)[3], 200);
+    EXPECT_EQ(pixel(lit.image, 3, 3)[3], 0);
+    EXPECT_EQ(pixel(lit.image, 3, 0)[0], pixel(glass.image, 3, 0)[0]);
+    // The glass's own image is untouched: opaque texels.
+    EXPECT_EQ(pixel(glass.image, 0, 0)[3], 255);
+    EXPECT_EQ(pixel(glass.image, 3, 3)[3], 255);
+    // No colour image: white, glowing where the mask does.
+    EXPECT_EQ(pixel(bare.image, 1, 1)[0], 255);
+    EXPECT_EQ(pixel(bare.image, 1, 1)[3], 200);
+    EXPECT_EQ(pixel(bare.image, 2, 2)[3], 0);
+    int kept = 0;
+    for (const auto& img : m->images) kept += img.rgba.empty() ? 0 : 1;
+    EXPECT_EQ(kept, 3) << "the colour image, its lit copy and the white one; not the mask";
+}
+
+}  // namespace
+}  // namespace wf
