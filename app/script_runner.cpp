@@ -118,6 +118,16 @@ ScriptRunner::ScriptRunner(Engine& engine, std::function<void()> step)
     addBuiltins();
 }
 
+Component* ScriptRunner::findLive(const std::string& type) {
+    Ref<Component>& known = found_[type];
+    Component* c = known.get();
+    if (!c || c->object().destroyed()) {
+        c = engine_.findComponent(type);
+        known.reset(c);
+    }
+    return c;
+}
+
 void ScriptRunner::addCommand(const std::string& name, int minArgs, int maxArgs, Command command) {
     commands_[name] = Entry{minArgs, maxArgs, std::move(command)};
 }
@@ -370,7 +380,7 @@ SceneObject* ScriptRunner::resolve(const std::string& target, std::string& error
         index = int(n);
         field = field.substr(0, br);
     }
-    Component* c = engine_.findComponent(comp);
+    Component* c = findLive(comp);
     if (!c) {
         error = "no live " + comp + " component";
         return nullptr;
@@ -435,7 +445,7 @@ bool ScriptRunner::resolveField(const std::string& spec, FieldTarget& out, std::
             return false;
         }
     } else {
-        out.component = engine_.findComponent(comp);
+        out.component = findLive(comp);
         if (!out.component) {
             error = "no live " + comp + " component";
             return false;

@@ -66,6 +66,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/core/table.h"
 
 namespace wf {
 
@@ -146,12 +147,16 @@ class ScriptRunner {
     static std::string argCount(const Entry& e);
     void addBuiltins();
     void addStateCommands();  // set, place and the checks of state (script_state_commands.cpp)
+    // The first live component of a type, remembered while it lives: `until` asks every frame,
+    // and a scan of the whole scene each time cost more than the frame itself.
+    Component* findLive(const std::string& type);
 
     Engine& engine_;
     std::function<void()> step_;
     std::map<std::string, Entry> commands_;
     std::map<std::string, std::map<std::string, Entry>> subcommands_;
     std::vector<ScriptLine> lines_;
+    std::map<std::string, Ref<Component>> found_;
     std::string name_;
     std::string failure_;
     bool quit_ = false;

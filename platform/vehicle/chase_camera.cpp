@@ -39,10 +39,15 @@ float ease(float v, float goal, float rate, float dt) {
 
 SceneObject* ChaseCamera::followed() {
     if (SceneObject* t = target.get()) return t;
+    // The bus found last time, while it is still the shown "Player": no scan of the scene every
+    // frame.
+    if (SceneObject* f = found_.get(); f && f->compareTag("Player") && f->activeInHierarchy())
+        return f;
     SceneObject* found = nullptr;
     engine().forEachObject([&](SceneObject& o) {
         if (!found && o.compareTag("Player") && o.activeInHierarchy()) found = &o;
     });
+    found_.reset(found);
     return found;
 }
 

@@ -14,7 +14,8 @@ class ChaseCamera : public Behaviour {
   public:
     static constexpr const char* kTypeName = "ChaseCamera";
 
-    // The bus; when none is set, the first visible object tagged "Player" (the bus driven).
+    // The bus; when none is set, the first visible object tagged "Player" (the bus driven), kept
+    // while it stays visible and tagged.
     Ref<SceneObject> target;
     float distance = 8;       // metres behind the target
     float height = 3;         // metres above it
@@ -59,6 +60,7 @@ class ChaseCamera : public Behaviour {
     void place(const SceneObject& t);             // the rig at follow_, turned by the look
     Vec3 follow_;
     bool following_ = false;
+    Ref<SceneObject> found_;
 };
 
 }  // namespace wf

@@ -15,7 +15,7 @@ namespace wf {
 namespace {
 
 constexpr float kDeg = 180.0f / std::numbers::pi_v<float>;
-constexpr float kSpacing = 0.5f;    // metres between the points a car looks ahead along
+constexpr float kSpacing = 1.0f;    // metres between the points a car looks ahead along
 constexpr float kCarDecel = 3.0f;   // m/s^2 a car plans to stop with
 constexpr float kCarAccel = 2.0f;   // m/s^2 it pulls away with
 constexpr float kHardDecel = 7.0f;  // m/s^2 it may brake with when something appears
@@ -115,8 +115,9 @@ void TrafficCar::describe(Describe<TrafficCar>& d) {
 
 Footprint TrafficCar::footprint() const {
     Footprint f;
-    f.centre = object().position();
-    f.forward = flatUnit(object().forward());
+    // Where the traffic last set it (the object's world pose costs a walk up its parents).
+    f.centre = placed_ ? pos_ : object().position();
+    f.forward = placed_ ? fwd_ : flatUnit(object().forward());
     f.halfLength = size.z * 0.5f;
     f.halfWidth = size.x * 0.5f;
     return f;
@@ -376,11 +377,24 @@ void Traffic::moveCar(TrafficCar& c, double dt) {
         Vec3 p = loop->at(c.s_), d = loop->direction(c.s_);
         float yaw = std::atan2(d.x, d.z) * kDeg;
         float pitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kDeg;
-        c.object().setPosition(p);
-        c.object().setRotation(Quat::euler({pitch, yaw, 0}));
+        Quat q = Quat::euler({pitch, yaw, 0});
+        if (c.plainFrame_) {
+            // The loop's frame is the world's: no walk up the parents for every move.
+            c.object().setLocalPosition(p);
+            c.object().setLocalRotation(q);
+        } else {
+            c.object().setPosition(p);
+            c.object().setRotation(q);
+        }
+        c.pos_ = p;
+        c.fwd_ = flatUnit(d);
     };
     if (!c.placed_) {
         c.placed_ = true;
+        const SceneObject* frame = c.object().parent();
+        c.plainFrame_ = !frame || (frame->position() == Vec3{} &&
+                                   nearlyEqual(frame->rotation(), Quat{}, 1e-6f) &&
+                                   frame->lossyScale() == Vec3{1, 1, 1});
         c.s_ = std::fmod(std::max(0.0f, c.start), total);
         place();
     }
@@ -427,7 +441,7 @@ void Traffic::updateHums() {
     if (v) {
         Vec3 at = v->object().position();
         for (const TrafficCar* c : cars_) {
-            float d = flatLength(flat(c->object().position() - at));
+            float d = flatLength(flat(c->footprint().centre - at));
             if (d < nearest && c->loop_) {
                 nearest = d;
                 share = c->v_ * 3.6f /

@@ -86,8 +86,10 @@ class TrafficCar : public Component {
     friend class Traffic;
     TrafficLoop* loop_ = nullptr;
     float s_ = 0, v_ = 0, travelled_ = 0;
+    Vec3 pos_, fwd_{0, 0, 1};  // as last placed
     bool placed_ = false, warned_ = false;
-    int braking_ = -1;  // brake lights as last shown: -1 not yet
+    bool plainFrame_ = false;  // its parents sit at the world's origin, unturned (laid so)
+    int braking_ = -1;         // brake lights as last shown: -1 not yet
 };
 
 // A light with the usual cycle: green, amber, red. Lights of phase 0 and phase 1 take turns,

@@ -26,7 +26,7 @@ CRUISE_KMH = [32, 30, 28, 30, 36]
 LIGHT = dict(green=11, amber=3, clear=2)
 PEOPLE = ["passenger_man", "passenger_woman", "passenger_heavy", "passenger_tall", "passenger_elder",
           "passenger_teen", "passenger_worker", "passenger_student"]
-MAX_PEOPLE = 16
+MAX_PEOPLE = 12
 WALK_SPEEDS = [1.2, 1.35, 1.5, 1.1, 1.4, 1.25]
 
 
