@@ -114,6 +114,7 @@ int runWindow(GameApp& app, const Options& o) {
     wo.vsync = !wo.lockstep;
     wo.finishFrames = wo.lockstep;
     wo.learnQuality = !wo.lockstep || o.calibrate;
+    wo.realTime = o.realTime;
     std::string error;
     auto window = Window::open(
         app.engine(), [&app] { app.frame(); }, wo, error);

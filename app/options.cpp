@@ -40,6 +40,8 @@ const char* usageText() {
            "                       Without it the window lowers the level while frames are slow\n"
            "                       and remembers where it settled (saved key QualityCap)\n"
            "  --calibrate          window: let a scripted run lower that level too\n"
+           "  --real-time          window: a scripted run's frames no faster than the clock (a\n"
+           "                       recorded sound then keeps step with the game)\n"
            "  --inspector          window: open with the debug inspector (F12) showing\n"
            "  --demo               the autopilot drives the levels\n"
            "  --verbose            print info lines of the log as well\n";
@@ -113,6 +115,8 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
             o.renderScale = s;
         } else if (a == "--calibrate") {
             o.calibrate = true;
+        } else if (a == "--real-time") {
+            o.realTime = true;
         } else if (a == "--quality") {
             if (!value(v)) return std::nullopt;
             long long n;

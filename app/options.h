@@ -28,6 +28,7 @@ struct Options {
     float renderScale =
         0.0f;                // window: share of the window the 3D pass is drawn at (0: the level's)
     bool inspector = false;  // window: the debug inspector is open from the start
+    bool realTime = false;   // window: counted frames paced to the wall clock
     bool calibrate = false;  // window: counted runs lower the quality cap too (benchmarks)
     int quality = -1;        // the device's quality level before the first frame; -1 = leave it
     int level = -1;          // the chosen level (0..4) as the menu would set it; -1 = leave it

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <map>
 #include <numeric>
+#include <thread>
 
 #include "frontend/ad_overlay.h"
 #include "frontend/font_lookup.h"
@@ -148,6 +149,9 @@ struct Window::Impl {
     // What the frames drew, summed for the run's summary line.
     double sumCalls = 0, sumTriangles = 0, sumShadowTriangles = 0, sumDrawn = 0;
     long statFrames = 0;
+    // Real-time pacing of counted frames.
+    std::chrono::steady_clock::time_point paceStart;
+    long paceFrames = 0;
     std::function<void()> step;
     WindowOptions options;
     SDL_Window* window = nullptr;
@@ -747,6 +751,12 @@ bool Window::frame() {
     if (!m.engine->scenes().loadFailure().empty()) {
         // Nothing more happens in the game; the window stays to say why.
     } else if (m.options.lockstep) {
+        if (m.options.realTime) {
+            if (m.paceFrames++ == 0) m.paceStart = t0;
+            std::this_thread::sleep_until(
+                m.paceStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                  std::chrono::duration<double>(kStep * double(m.paceFrames - 1))));
+        }
         m.step();
     } else {
         double dt = std::chrono::duration<double>(t0 - m.last).count();

@@ -24,6 +24,9 @@ struct WindowOptions {
     // One simulation step per shown frame, whatever the wall clock says: scripts, screenshots
     // and benchmarks see the same frames on any machine.
     bool lockstep = false;
+    // With lockstep: no frame before its time on the wall clock (the sound device plays at
+    // the clock's pace, so a recorded mix matches the game's seconds).
+    bool realTime = false;
     // Waits for the GPU at the end of each frame so frame times are true (software GL).
     bool finishFrames = false;
     bool inspector = false;  // the F12 inspector starts open

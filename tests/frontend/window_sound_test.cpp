@@ -131,9 +131,9 @@ std::vector<float> recordEngine(const std::string& name, const char* soundVolume
     std::ofstream(script) << "wait " << idleSeconds << "\naxis throttle 1\nwait " << throttleSeconds
                           << "\n";
     fs::path raw = dir / "out.raw";
-    out =
-        runWindowed(dir, "--content '" + content.string() + "' --script '" + script.string() + "'",
-                    "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() + "'");
+    out = runWindowed(
+        dir, "--content '" + content.string() + "' --real-time --script '" + script.string() + "'",
+        "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() + "'");
     return readMono(raw);
 }
 
@@ -206,7 +206,7 @@ TEST(WindowSound, EachLevelsAmbienceSoundsUnlikeTheOthers) {
         std::ofstream(listen) << "call Vehicle.stopEngine\nwait 1.5\n";
         o = runWindowed(dir,
                         kGame + " --scene GamePlay --level " + std::to_string(level) +
-                            " --script '" + listen.string() + "'",
+                            " --real-time --script '" + listen.string() + "'",
                         "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE='" + raw.string() + "'");
         SKIP_WITHOUT_GL(o);
         ASSERT_EQ(o.rc, 0) << o.err;
