@@ -22,6 +22,7 @@ MAIN = {  # level: (first passenger, first wait, waits, arrows hidden, arrows sh
 }
 DROP_ARROWS = {0: (2, 3), 1: (5, 6), 2: (8, 9), 3: (14, 15), 4: (11, 12)}
 START_ARROW = {0: 0, 1: 4, 2: 7, 3: 13, 4: 10}
+LEG = 300  # seconds the autopilot may take from one route event to the next (legs of up to 1 km)
 
 
 class Timeline:
@@ -47,7 +48,7 @@ def anim(t, p, v):
 def main_stop(out, L, bus):
     first, fw, waits, hide, show = MAIN[L]
     out += ["# The main stop: placed, held, the stop view.",
-            "until gamePlay.LevelCams[2] visible 60",
+            "until gamePlay.LevelCams[2] visible %d" % LEG,
             "expect hidden gamePlay.uiButtons", "expect hidden gamePlay.rccCamera",
             "expect visible gamePlay.players[%d]/StopView" % bus,
             anim("gamePlay.LevelCams[2]", "playercam", True),
@@ -102,7 +103,7 @@ def main_stop(out, L, bus):
 
 
 def second_stop(out, bus):
-    out += ["# The second stop: one passenger.", "until gamePlay.LevelCams[2] visible 60",
+    out += ["# The second stop: one passenger.", "until gamePlay.LevelCams[2] visible %d" % LEG,
             "expect hidden gamePlay.D_arrows[1]", "expect visible gamePlay.D_arrows[2]",
             "expect hidden gamePlay.uiButtons", "expect visible gamePlay.players[%d]/StopView" % bus,
             "expect sound gamePlay.gameplayAudios[3] stopped",  # since the main stop
@@ -121,7 +122,7 @@ def second_stop(out, bus):
 def drop_stop(out, L, bus):
     hide, show = DROP_ARROWS[L]
     out += ["# The drop-off: the completion object, the arrows, the seated give way to the leaving.",
-            "until gamePlay.LevelCams[2] visible 60",
+            "until gamePlay.LevelCams[2] visible %d" % LEG,
             "expect visible gamePlay.Comple_P[%d]" % L,
             "expect hidden gamePlay.D_arrows[%d]" % hide, "expect visible gamePlay.D_arrows[%d]" % show,
             "expect hidden gamePlay.sitParent", "expect visible gamePlay.dropParent",
@@ -147,14 +148,14 @@ def drop_stop(out, L, bus):
 
 def checkpoint(out, L, n):
     cp = "/Levels/Level%d/RouteEvents/Checkpoint%d" % (L + 1, n)
-    out += ["# Checkpoint %d" % (n + 1), "until %s/After visible 60" % cp, "expect hidden %s/Before" % cp,
+    out += ["# Checkpoint %d" % (n + 1), "until %s/After visible %d" % (cp, LEG), "expect hidden %s/Before" % cp,
             "expect sound gamePlay.gameplayAudios[13] playing", "frames 118", "expect visible " + cp,
             "expect text Player.CPS \"%d\"" % (100 * n), "frames 2", "expect hidden " + cp,
             "expect text Player.CPS \"%d\"" % (100 * (n + 1)), "expect pref Checkpoint %d" % (100 * n)]
 
 
 def finish(out, L, bus, cash):
-    out += ["# The finish.", "until gamePlay.panels[9] visible 60",
+    out += ["# The finish.", "until gamePlay.panels[9] visible %d" % LEG,
             "expect pref Levels%d 1" % L,
             ("expect nopref Total_Cash" if cash == 500 else "expect pref Total_Cash %d" % (cash - 500)),
             "expect hidden gamePlay.uiButtons", "expect sound gamePlay.gameplayAudios[17] playing",

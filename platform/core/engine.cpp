@@ -49,6 +49,7 @@ void Engine::setPrefs(PrefStore* store) {
 SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
     auto obj = std::make_shared<SceneObject>(std::move(name));
     obj->engine_ = this;
+    ++structure_;
     if (parent) {
         obj->parent_ = parent;
         parent->children_.push_back(obj);
@@ -92,6 +93,7 @@ void Engine::goLive(SceneObject& obj) {
 }
 
 void Engine::adopt(std::vector<std::shared_ptr<SceneObject>> roots) {
+    ++structure_;
     for (auto& r : roots) {
         r->parent_ = nullptr;
         roots_.push_back(r);
@@ -130,6 +132,7 @@ void Engine::destroy(SceneObject& obj) {
         for (auto& c : o.children_) mark(*c);
     };
     mark(obj);
+    ++structure_;
     pendingDestroy_.push_back(obj.weak_from_this());
 }
 
@@ -219,10 +222,17 @@ void Engine::forEachObject(const std::function<void(SceneObject&)>& fn) const {
 }
 
 Component* Engine::findComponent(std::string_view typeName) const {
+    if (auto it = foundByType_.find(typeName);
+        it != foundByType_.end() && it->second.first == structure_)
+        return it->second.second;
     Component* found = nullptr;
-    forEachObject([&](SceneObject& o) {
-        if (!found) found = o.getByTypeName(typeName);
-    });
+    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+        if (found || o.destroyed_) return;
+        found = o.getByTypeName(typeName);
+        for (size_t i = 0; !found && i < o.children_.size(); ++i) walk(*o.children_[i]);
+    };
+    for (size_t i = 0; !found && i < roots_.size(); ++i) walk(*roots_[i]);
+    foundByType_[std::string(typeName)] = {structure_, found};
     return found;
 }
 

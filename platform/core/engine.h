@@ -6,8 +6,10 @@
 // of the frame, so no walk ever meets a freed object.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,6 +119,10 @@ class Engine {
     GameClock clock_;
     Scheduler scheduler_;
     std::vector<std::shared_ptr<SceneObject>> roots_;
+    // Bumped whenever the tree's objects or components change; findComponent by name keeps
+    // its answers while it stands (scenarios ask for the same component every frame).
+    std::uint64_t structure_ = 0;
+    mutable std::map<std::string, std::pair<std::uint64_t, Component*>, std::less<>> foundByType_;
     std::vector<Behaviour*> behaviours_;
     std::vector<std::weak_ptr<SceneObject>> pendingDestroy_;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineModule>>> modules_;

@@ -99,6 +99,8 @@ void SceneObject::setParent(SceneObject* parent) {
         std::erase(engine_->roots_, self);
     }
     parent_ = parent;
+    ++moved_;
+    if (engine_) ++engine_->structure_;
     if (parent)
         parent->children_.push_back(self);
     else if (engine_)
@@ -129,7 +131,17 @@ Vec3 SceneObject::lossyScale() const {
     return parent_->lossyScale() * localScale_;
 }
 
+std::uint64_t SceneObject::transformStamp() const {
+    std::uint64_t h = 1469598103934665603ull;
+    for (const SceneObject* o = this; o; o = o->parent_) {
+        h = (h ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(o))) * 1099511628211ull;
+        h = (h ^ o->moved_) * 1099511628211ull;
+    }
+    return h;
+}
+
 void SceneObject::setPosition(Vec3 world) {
+    ++moved_;
     if (!parent_) {
         localPos_ = world;
         return;
@@ -141,6 +153,7 @@ void SceneObject::setPosition(Vec3 world) {
 }
 
 void SceneObject::setRotation(Quat world) {
+    ++moved_;
     localRot_ =
         parent_ ? (parent_->rotation().conjugate() * world).normalized() : world.normalized();
 }
@@ -159,6 +172,7 @@ Component& SceneObject::attach(std::unique_ptr<Component> c, const ComponentType
     c->object_ = this;
     c->type_ = &type;
     components_.push_back(std::move(c));
+    if (engine_) ++engine_->structure_;
     Component& ref = *components_.back();
     if (engine_ && !destroyed_) engine_->attachLive(ref);
     return ref;

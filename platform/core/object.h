@@ -1,6 +1,7 @@
 // SceneObject and Component: the tree of named objects with transforms and their components.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -87,15 +88,27 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     Vec3 localPosition() const { return localPos_; }
     Quat localRotation() const { return localRot_; }
     Vec3 localScale() const { return localScale_; }
-    void setLocalPosition(Vec3 p) { localPos_ = p; }
-    void setLocalRotation(Quat q) { localRot_ = q.normalized(); }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
+    void setLocalPosition(Vec3 p) {
+        localPos_ = p;
+        ++moved_;
+    }
+    void setLocalRotation(Quat q) {
+        localRot_ = q.normalized();
+        ++moved_;
+    }
+    void setLocalScale(Vec3 s) {
+        localScale_ = s;
+        ++moved_;
+    }
     Vec3 position() const;
     Quat rotation() const;
     Vec3 lossyScale() const;
     void setPosition(Vec3 world);
     void setRotation(Quat world);
     Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
+    // Changes whenever this object's world transform may have changed (its own or an ancestor's
+    // local transform was set, or it moved to another parent): cheaper to compare than the pose.
+    std::uint64_t transformStamp() const;
 
     // --- components ---
     template <class T, class... Args>
@@ -136,6 +149,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     Vec3 localPos_;
     Quat localRot_;
     Vec3 localScale_{1, 1, 1};
+    std::uint32_t moved_ = 0;  // counts the transform's changes (see transformStamp)
 };
 
 }  // namespace wf

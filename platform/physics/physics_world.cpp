@@ -102,6 +102,7 @@ struct ColliderRec {
     ShapeKey key;
     Vec3 pos;
     Quat rot;
+    std::uint64_t stamp = 0;  // the object's transformStamp when pos/rot were taken
 };
 
 struct BodyRec {
@@ -138,21 +139,29 @@ struct Access {
     static std::optional<Quat>& moveRot(Rigidbody& b) { return b.moveRot_; }
 };
 
-ShapeKey keyOf(const Collider& c) {
+// `scale`: the object's scale when it is known not to have changed (saves the walk up the tree).
+ShapeKey keyOf(const Collider& c, const Vec3* scale = nullptr) {
     ShapeKey k;
     k.kind = c.shape();
     k.center = c.center;
-    k.scale = absv(c.object().lossyScale());
+    k.scale = scale ? *scale : absv(c.object().lossyScale());
     k.trigger = c.isTrigger;
-    if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
-        k.dims = {cc->radius, cc->height, 0};
-        k.trigger = false;
-    } else if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-        k.dims = b->size;
-    } else if (auto* s = dynamic_cast<const SphereCollider*>(&c)) {
-        k.dims = {s->radius, 0, 0};
-    } else if (auto* p = dynamic_cast<const CapsuleCollider*>(&c)) {
-        k.dims = {p->radius, p->height, 0};
+    // Each shape has one collider class (a capsule may also be a character): no cast chain.
+    switch (k.kind) {
+        case Collider::Shape::Box:
+            k.dims = static_cast<const BoxCollider&>(c).size;
+            break;
+        case Collider::Shape::Sphere:
+            k.dims = {static_cast<const SphereCollider&>(c).radius, 0, 0};
+            break;
+        case Collider::Shape::Capsule:
+            if (auto* cc = dynamic_cast<const CharacterController*>(&c)) {
+                k.dims = {cc->radius, cc->height, 0};
+                k.trigger = false;
+            } else if (auto* p = dynamic_cast<const CapsuleCollider*>(&c)) {
+                k.dims = {p->radius, p->height, 0};
+            }
+            break;
     }
     return k;
 }
@@ -279,6 +288,9 @@ struct PhysicsWorld::Impl {
             group = kMovingTrigger;
         } else {
             flags |= btCollisionObject::CF_STATIC_OBJECT;
+            // Asleep: the step leaves its box alone (syncCollider updates it when it moves);
+            // it still meets every body, which are all kept awake.
+            r.co->setActivationState(ISLAND_SLEEPING);
         }
         r.co->setCollisionFlags(flags);
         world.addCollisionObject(r.co.get(), group, maskOf(group));
@@ -534,13 +546,17 @@ struct PhysicsWorld::Impl {
     // --- the step ---
 
     void syncCollider(ColliderRec& r) {
-        ShapeKey k = keyOf(*r.c);
+        // Most colliders are fixed scenery: their pose is worked out again only when moved.
+        std::uint64_t stamp = r.c->object().transformStamp();
+        bool moved = stamp != r.stamp;
+        ShapeKey k = keyOf(*r.c, moved ? nullptr : &r.key.scale);
+        r.stamp = stamp;
         if (!(k == r.key)) {
             unplace(r);
             place(r);
             return;
         }
-        if (!r.co) return;
+        if (!r.co || !moved) return;
         Vec3 p;
         Quat q;
         colliderPose(*r.c, p, q);

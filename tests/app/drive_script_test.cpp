@@ -184,7 +184,7 @@ TEST(DriveLevels, TheAutopilotDrivesEachLevelToItsFinish) {
         std::string err;
         std::string script =
             "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\nwait 1.5\ncall gamePlay.ok\n"
-            "drive autopilot\nuntil gamePlay.panels[9] visible 240\nwait 3\ndrive off\n";
+            "drive autopilot\nuntil gamePlay.panels[9] visible 600\nwait 3\ndrive off\n";
         ASSERT_TRUE(r.loadText(script, "levels.wfs", err)) << err;
         EXPECT_EQ(r.run(), 0) << r.failure();
         std::string finish = "/Levels/Level" + std::to_string(level + 1) + "/RouteEvents/Finish";

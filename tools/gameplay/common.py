@@ -79,8 +79,27 @@ def button(name, x, y, w, h, label, *bindings, color="#2d6cdf", **button_fields)
 GC = "/GameController"
 
 
+def _dumps(v, depth=0):
+    """JSON with one item a line, but a list of plain values (a position, a path's points) and
+    a small object of plain fields (most components) on one line: the level files stay readable
+    and a fraction of the size."""
+    pad = " " * (depth + 1)
+    if isinstance(v, dict):
+        flat = all(not isinstance(x, dict) and not (isinstance(x, list) and any(isinstance(y, (dict, list)) for y in x))
+                   for x in v.values())
+        if flat and len(v) <= 8:
+            return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
+        items = ["%s%s: %s" % (pad, json.dumps(k, ensure_ascii=False), _dumps(x, depth + 1)) for k, x in v.items()]
+        return "{\n" + ",\n".join(items) + "\n" + " " * depth + "}"
+    if isinstance(v, list):
+        if all(not isinstance(x, (dict, list)) for x in v):
+            return json.dumps(v, ensure_ascii=False, separators=(", ", ": "))
+        return "[\n" + ",\n".join(pad + _dumps(x, depth + 1) for x in v) + "\n" + " " * depth + "]"
+    return json.dumps(v, ensure_ascii=False)
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1, ensure_ascii=False)
+        f.write(_dumps(data))
         f.write("\n")

@@ -1,6 +1,8 @@
 """Light for the gameplay scene (hooks: see extras.py): street lamps along every level's main
 road, which light the road only while the scene is dark, and the night route's own look (level
 index 3, whose caption says night)."""
+import math
+
 from .common import obj, comp
 
 NIGHT_LEVEL = 3
@@ -18,14 +20,29 @@ def street_lamp(name, x, z, yaw):
     ])
 
 
-def lamps():
+def lamps(i):
+    """Lamps along every street of the town levels, staggered from side to side; none on the
+    open mountain road. Junctions keep clear of them."""
+    from . import roads  # late: the level builder loads this module through extras
+    if i == roads.PASS_LEVEL:
+        return []
     out = []
-    for k, z in enumerate(range(-110, 121, LAMP_SPACING)):
-        if abs(z - 40) < 12:
-            continue  # the crossing
-        # Staggered sides, so every stretch of road has a lamp within reach.
-        side = 1 if k % 2 == 0 else -1
-        out.append(street_lamp("StreetLamp%d" % k, side * LAMP_X, z, -90 * side))
+    for road in roads.network(i):
+        pts = road.points
+        along = 0.0
+        for (ax, _ay, az), (bx, _by, bz) in zip(pts, pts[1:]):
+            seg = math.hypot(bx - ax, bz - az)
+            fx, fz = (bx - ax) / seg, (bz - az) / seg
+            d = (-along) % LAMP_SPACING
+            while d < seg:
+                side = 1 if len(out) % 2 == 0 else -1
+                x, z = ax + fx * (d) + fz * LAMP_X * side, az + fz * d - fx * LAMP_X * side
+                nearest, _h = roads.distance_to_roads(i, x, z)
+                if nearest > LAMP_X - 0.5:
+                    yaw = math.degrees(math.atan2(fx, fz)) - 90 * side
+                    out.append(street_lamp("StreetLamp%d" % len(out), round(x, 2), round(z, 2), round(yaw % 360, 1)))
+                d += LAMP_SPACING
+            along += seg
     return out
 
 
@@ -35,7 +52,7 @@ def night_look():
 
 
 def level_objects(i):
-    kids = lamps()
+    kids = lamps(i)
     if i == NIGHT_LEVEL:
         kids.append(night_look())
     return [obj("Lighting", children=kids)]

@@ -12,7 +12,7 @@ import math
 from models import scene as kit
 
 from .common import obj, comp, mesh, rect, image, text, button, GC
-from . import levels  # the level builders call this module's hooks: read it at call time
+from . import levels, roads  # the level builders call this module's hooks: read it at call time
 
 LANE = 2  # as levels.LANE: the path runs this far right of the road's middle
 
@@ -20,10 +20,12 @@ LANE = 2  # as levels.LANE: the path runs this far right of the road's middle
 
 
 class Path:
+    """Distances are flat (x, z) metres, as the autopilot measures them; heights follow the points."""
     def __init__(self, points):
-        self.p = points
+        self.p = [(x, z) for x, _y, z in points]
+        self.y = [y for _x, y, _z in points]
         self.start = [0.0]
-        for (ax, az), (bx, bz) in zip(points, points[1:]):
+        for (ax, az), (bx, bz) in zip(self.p, self.p[1:]):
             self.start.append(self.start[-1] + math.hypot(bx - ax, bz - az))
         self.length = self.start[-1]
 
@@ -44,12 +46,38 @@ class Path:
         x, z = ax + (bx - ax) * k + fz * lateral, az + (bz - az) * k - fx * lateral
         return x, z, math.degrees(math.atan2(fx, fz))
 
+    def height(self, s):
+        i, s = self._seg(s)
+        seg = self.start[i + 1] - self.start[i]
+        k = (s - self.start[i]) / seg if seg > 0 else 0
+        return self.y[i] + (self.y[i + 1] - self.y[i]) * k
+
+    def pitch(self, s):
+        """Degrees about the local x axis; a climb is negative (the +z end raised)."""
+        a, b = max(s - 4, 0.0), min(s + 4, self.length)
+        if b - a < 1e-6:
+            return 0.0
+        return -math.degrees(math.atan2(self.height(b) - self.height(a), b - a))
+
     def pos(self, s, lateral=0.0, y=0.0):
         x, z, _ = self.at(s, lateral)
-        return [r(x), r(y), r(z)]
+        return [r(x), r(self.height(s) + y), r(z)]
 
     def rot(self, s):
-        return [0, r(self.at(s)[2]), 0]
+        return [r(self.pitch(s)), r(self.at(s)[2]), 0]
+
+    def nearest(self, x, z):
+        """(s, distance) of the path's point nearest (x, z)."""
+        best = (0.0, 1e9)
+        for i in range(len(self.p) - 1):
+            (ax, az), (bx, bz) = self.p[i], self.p[i + 1]
+            dx, dz = bx - ax, bz - az
+            l2 = dx * dx + dz * dz
+            t = 0 if l2 == 0 else max(0.0, min(1.0, ((x - ax) * dx + (z - az) * dz) / l2))
+            d = math.hypot(ax + dx * t - x, az + dz * t - z)
+            if d < best[1]:
+                best = (self.start[i] + t * math.sqrt(l2), d)
+        return best
 
     def straights(self):
         """(s0, s1) of each straight stretch longer than 20 m."""
@@ -70,7 +98,7 @@ _paths = []
 def path_of(i):
     if not _paths:
         assert levels.LANE == LANE
-        _paths.extend(Path(p) for p in levels.DRIVE_PATHS)
+        _paths.extend(Path(levels.drive_points(i)) for i in range(5))
     return _paths[i]
 
 
@@ -81,15 +109,16 @@ def local_point(yaw, dx, dz):
 
 
 # --- the route of each level, in order --------------------------------------------------------
-# (tag, share of the path's length). Stops are where the stop's volume begins.
+# (tag, share of the path's length). Stops are where the stop's volume begins, each on a straight
+# clear of bends and side streets (the scene tool's roads decide where those are).
 ROUTES = [
-    [("cps", .10), ("Pick", .22), ("cps", .34), ("pat", .41), ("gate", .47), ("Pick2", .68),
-     ("gate2", .74), ("cps", .79), ("Drop", .905), ("complete", .975)],
+    [("cps", .10), ("Pick", .17), ("cps", .34), ("pat", .41), ("gate", .47), ("Pick2", .68),
+     ("gate2", .74), ("cps", .79), ("Drop", .935), ("complete", .975)],
     [("cps", .14), ("Pick", .26), ("cps", .50), ("Drop", .72), ("cps", .84), ("complete", .965)],
-    [("cps", .08), ("gate", .17), ("Pick", .30), ("cps", .45), ("Drop", .75), ("cps", .86),
+    [("cps", .08), ("gate", .17), ("Pick", .27), ("cps", .45), ("Drop", .75), ("cps", .86),
      ("complete", .965)],
     [("cps", .10), ("Pick", .28), ("cps", .46), ("Drop", .66), ("cps", .82), ("complete", .965)],
-    [("cps", .10), ("Pick", .24), ("cps", .42), ("Drop", .72), ("complete", .97)],
+    [("cps", .10), ("Pick", .20), ("cps", .42), ("Drop", .72), ("complete", .97)],
 ]
 
 
@@ -176,7 +205,7 @@ def stop_volume(path, tag, s):
 def shelter(path, s):
     x, z, yaw = path.at(s + STOP_AHEAD, 6.8)
     # The shelter's open side faces the road (-x here); the stop's pole stands by the kerb ahead.
-    return obj("Shelter", position=[r(x), 0, r(z)], rotation=[0, r(yaw), 0], children=[
+    return obj("Shelter", position=[r(x), r(path.height(s + STOP_AHEAD)), r(z)], rotation=[0, r(yaw), 0], children=[
         obj("Cover", kit.renderer("bus_shelter"), position=[0.2, 0, 0], rotation=[0, -90, 0]),
         obj("SignPost", kit.renderer("bus_stop_sign"), position=[-0.6, 0, 2.8], rotation=[0, -90, 0]),
     ])
@@ -234,19 +263,43 @@ def arrows(path, level, index, active, legs, evs):
     return obj("Arrows%02d" % index, children=kids, active=active)
 
 
-def fail_strips(path):
-    """Fail volumes along both sides of each straight, off the road and the pavement."""
+def junction_gaps(i, path, clear=16.0):
+    """(s0, s1) stretches of the path where a side street meets it: no fail strip across them."""
     out = []
-    for k, (s0, s1) in enumerate(path.straights()):
-        a, b = s0 + 14, s1 - 14
-        if b - a < 10:
-            continue
-        mid, length = (a + b) / 2, b - a
-        for side, lateral in (("Right", 9.0), ("Left", -LANE - 8.0)):
-            out.append(obj("Fail%d%s" % (k, side), mesh("box", "#c62828"),
-                           comp("BoxCollider", isTrigger=True, size=[2.5, 12, 1], center=[0, 6, 0]),
-                           position=path.pos(mid, lateral, 0.12), rotation=path.rot(mid),
-                           scale=[0.4, 0.25, r(length)], tag="fail"))
+    for road in roads.network(i)[1:]:
+        for (ax, _ay, az), (bx, _by, bz) in zip(road.points, road.points[1:]):
+            n = max(1, int(math.hypot(bx - ax, bz - az) / 2))
+            for k in range(n + 1):
+                x, z = ax + (bx - ax) * k / n, az + (bz - az) * k / n
+                s, d = path.nearest(x, z)
+                if d < 10:
+                    out.append((s - clear, s + clear))
+    merged = []
+    for a, b in sorted(out):
+        if merged and a <= merged[-1][1]:
+            merged[-1] = (merged[-1][0], max(merged[-1][1], b))
+        else:
+            merged.append((a, b))
+    return merged
+
+
+def fail_strips(path, gaps=()):
+    """Fail volumes along both sides of each straight, off the road and the pavement, open where
+    a side street joins."""
+    out = []
+    k = 0  # the strips' pairs, numbered along the way
+    for s0, s1 in path.straights():
+        pieces = [(s0 + 14, s1 - 14)]
+        for g0, g1 in gaps:
+            pieces = [q for a, b in pieces for q in ((a, min(b, g0)), (max(a, g1), b)) if q[1] > q[0]]
+        for a, b in (p for p in pieces if p[1] - p[0] >= 10):
+            mid, length = (a + b) / 2, b - a
+            k += 1
+            for side, lateral in (("Right", 9.0), ("Left", -LANE - 8.0)):
+                out.append(obj("Fail%d%s" % (k - 1, side), mesh("box", "#c62828"),
+                               comp("BoxCollider", isTrigger=True, size=[2.5, 12, 1], center=[0, 6, 0]),
+                               position=path.pos(mid, lateral, 0.12), rotation=path.rot(mid),
+                               scale=[0.4, 0.25, r(length)], tag="fail"))
     return out
 
 
@@ -319,7 +372,7 @@ def level_objects(i):
             kids.append(arrows(path, lvl, index, active, legs, evs))
     if i == 0:
         kids += birds(path, event_s(0, "pat")[0])
-    kids += fail_strips(path)
+    kids += fail_strips(path, junction_gaps(i, path))
     return [obj("RouteEvents", children=kids)]
 
 

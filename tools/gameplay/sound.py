@@ -2,7 +2,7 @@
 the engine, the air brakes' hiss, and the tyres' roll on the road or on rough ground. The
 VehicleSound beside the Vehicle plays them; the clips come from tools/gen_sounds.sh."""
 from .common import obj, comp
-from . import places
+from . import roads as road_network
 
 SOURCES = [
     # (object, clip, looping)
@@ -20,6 +20,8 @@ def bus_children(v):
 
 def bus_components(v):
     base = "/Players/Bus%d/Sounds/" % v
-    roads = ["/Levels/Level%d/%s" % (i + 1, name) for i in range(5) for name, *_ in places.roads(i)]
+    # Every piece of every level's roads, as levels.road_surfaces names them.
+    roads = ["/Levels/Level%d/Roads/Road%d" % (i + 1, k) for i in range(5)
+             for k in range(sum(len(r.pieces()) for r in road_network.network(i)))]
     return [comp("VehicleSound", engineLoop=base + "EngineLoop", airBrake=base + "AirBrake",
                  tyresRoad=base + "TyresRoad", tyresRough=base + "TyresRough", roads=roads)]

@@ -241,13 +241,13 @@ def level_cars(i):
 
 def bus_start(i):
     from . import levels  # late: the level builder imports the concerns
-    x, _, z = levels.LEVEL_LOOK[i][2]
+    (x, _, z), _yaw = levels.start_pose(i)
     return x, z
 
 
 def bus_yaw(i):
     from . import levels
-    return levels.LEVEL_LOOK[i][3]
+    return levels.start_pose(i)[1]
 
 
 def car(i, name, model, path, start, loop_pts):

@@ -20,6 +20,11 @@ SKIES = dict(daySkyMat="sky/day", rainSkyMat="sky/rain", snowSkyMat="sky/snow")
 THUNDER = ["sounds/thunder_%d.wav" % k for k in (1, 2, 3)]
 UI = "/Canvas/UIButtons/"
 MAP_HEIGHT = 60  # metres above the ground where the map's icons float, out of the chase view
+# The map's camera keeps its height (it follows the bus in x and z only), high enough to stay
+# above the icons where the mountain road climbs; its narrow view shows 150 m of the valley.
+MAP_CAMERA_Y = MAP_HEIGHT + 160
+MAP_FOV = 37.6
+MAP_ICON = 2.0  # icons and markers drawn this much larger than life, seen from that height
 
 
 def level_root(i):
@@ -75,10 +80,10 @@ def dress(kind, key, node):
             renderer["materials"] = ["/Materials/Ground%d" % i]
             node["components"].append(snow_changer("SnowGround"))
             SNOWABLE.append(level_root(i) + "/Ground")
-        elif name in ("Road", "CrossRoad", "Yard"):
+        elif name.startswith("Road"):
             renderer["materials"] = ["/Materials/Road%d" % i]
             node["components"].append(snow_changer("SnowRoad"))
-            SNOWABLE.append(level_root(i) + "/" + name)
+            SNOWABLE.append(level_root(i) + "/Roads/" + name)
         elif name.startswith("House") and "model" in renderer:
             # A model house: snow lies on its roof (both slopes of a pitched one) in snow.
             for roof_name, pos, rot, scale in model_roof(renderer["model"]):
@@ -140,27 +145,37 @@ def bus_weather(v):
 
 def bus_children(v):
     # The bus as the map shows it, high above the bus: the camera follows the shown one.
-    return [obj("MapIcon", mesh("box", "#ffd23f"), position=[0, MAP_HEIGHT, 0], scale=[3.2, 0.4, 12],
+    return [obj("MapIcon", mesh("box", "#ffd23f"), position=[0, MAP_HEIGHT, 0],
+                scale=[3.2 * MAP_ICON, 0.4, 12 * MAP_ICON],
                 children=[obj("Nose", mesh("box", "#ffffff"), position=[0, 0.6, 0.45], scale=[0.5, 0.5, 0.1])])]
 
 
 # --- level objects: wet road, snow drifts, the map's stop marker ------------------------------
 
 def level_objects(i):
+    from . import roads, route  # late, as for the levels
+    # A sheen over every piece of road, puddles and drifts along the route at the same spacing
+    # as on a short road, so a longer road does not crowd any stretch of it.
+    sheen = []
+    for road in roads.network(i):
+        for (x, y, z), yaw, pitch, length in road.pieces():
+            sheen.append(obj("Sheen%d" % len(sheen), comp("Renderer", shape="box", materials=["/Materials/Wet"]),
+                             position=[round(x, 2), round(y + 0.055, 2), round(z, 2)],
+                             rotation=[round(pitch, 2), round(yaw, 2), 0],
+                             scale=[road.width - 0.4, 0.01, round(length, 2)]))
+    path = route.path_of(i)
     puddles = [obj("Puddle%d" % k, comp("Renderer", shape="box", materials=["/Materials/Puddle"]),
-                   position=[(-2.2 if k % 2 else 2.4), 0.07, -90 + k * 19], scale=[2.6, 0.01, 1.7])
-               for k in range(10)]
-    wet = obj("Wet", comp("ActiveToggle"), children=[
-        obj("RoadSheen", comp("Renderer", shape="box", materials=["/Materials/Wet"]),
-            position=[0, 0.055, 0], scale=[8.6, 0.01, 238]),
-        obj("CrossSheen", comp("Renderer", shape="box", materials=["/Materials/Wet"]),
-            position=[0, 0.056, 40], scale=[198, 0.01, 8.6]),
-    ] + puddles, active=False)
+                   position=path.pos(s, -0.2 if k % 2 else -4.4, 0.07), rotation=path.rot(s), scale=[2.6, 0.01, 1.7])
+               for k, s in enumerate(range(10, int(path.length), 24))]
+    wet = obj("Wet", comp("ActiveToggle"), children=sheen + puddles, active=False)
     drifts = obj("SnowDrifts", comp("ActiveToggle"), children=[
-        obj("Drift%d" % k, comp("Renderer", shape="box", materials=["/Materials/SnowGround"]),
-            position=[side * 5.3, 0.08, -110 + k * 24], scale=[1.4, 0.16, 20])
-        for k in range(10) for side in (-1, 1)][:20], active=False)
+        obj("Drift%d_%d" % (k, side > 0), comp("Renderer", shape="box", materials=["/Materials/SnowGround"]),
+            position=path.pos(s, (3.3 if side > 0 else -LANE_EDGE), 0.08), rotation=path.rot(s), scale=[1.4, 0.16, 20])
+        for k, s in enumerate(range(12, int(path.length) - 10, 26)) for side in (-1, 1)], active=False)
     return [wet, drifts, map_stops(i)]
+
+
+LANE_EDGE = 7.3  # the far kerb from the bus's lane: the road's middle is 2 m left of the lane
 
 
 def map_stops(i):
@@ -175,11 +190,12 @@ def map_stops(i):
     stops.append(("Finish", route.event_s(i, "complete")[0]))
     markers, follow = [], []
     for k, (volume, s) in enumerate(stops):
-        x, _, z = path.pos(s)
+        x, y, z = path.pos(s)
         name = "Next%d" % k
-        markers.append(obj(name, position=[x, MAP_HEIGHT - 2, z], children=[
-            obj("Marker", mesh("box", "#ff4f6d"), scale=[7, 0.4, 7]),
-            obj("Ring", mesh("box", "#ffffff"), position=[0, -0.1, 0], scale=[9, 0.3, 9])], active=False))
+        markers.append(obj(name, position=[x, round(y + MAP_HEIGHT - 2, 2), z], children=[
+            obj("Marker", mesh("box", "#ff4f6d"), scale=[7 * MAP_ICON, 0.4, 7 * MAP_ICON]),
+            obj("Ring", mesh("box", "#ffffff"), position=[0, -0.1, 0], scale=[9 * MAP_ICON, 0.3, 9 * MAP_ICON])],
+            active=False))
         before = {"unlessShown": events + "/" + stops[k - 1][0]} if k else {}
         follow.append(comp("ShowWith", source=events + "/" + volume, target=root + "/MapStops/" + name, **before))
     return obj("MapStops", *follow, children=markers)
@@ -211,10 +227,10 @@ def weather_root():
 def minimap_rig():
     icons = ["/Players/Bus%d/MapIcon" % v for v in BUSES]
     return obj("Minimap", comp("miniMap", game=GC), children=[
-        obj("Camera", comp("Camera", fieldOfView=60, nearClip=1, farClip=220, depth=-1,
+        obj("Camera", comp("Camera", fieldOfView=MAP_FOV, nearClip=1, farClip=MAP_CAMERA_Y + 100, depth=-1,
                            clearColor=[0.12, 0.16, 0.12, 1], targetPanel=UI + "MinimapSlot/Minimap/View"),
             comp("Minimapcamera", game=GC, playerTransforms=icons),
-            position=[0, MAP_HEIGHT + 70, 0], rotation=[90, 0, 0])])
+            position=[0, MAP_CAMERA_Y, 0], rotation=[90, 0, 0])])
 
 
 def scene_objects():

@@ -25,10 +25,18 @@
 namespace wf {
 namespace {
 
-struct Rect {
-    float x0, z0, x1, z1;
+// One piece of road surface: a box turned (and on the pass tilted) along the road.
+struct Piece {
+    Vec3 centre;
+    Quat rot;
+    Vec3 half;
     bool holds(float x, float z, float margin = 0) const {
-        return x >= x0 - margin && x <= x1 + margin && z >= z0 - margin && z <= z1 + margin;
+        // In the piece's own frame, at the height of its surface: only its plan matters here.
+        Vec3 local = rot.conjugate() * (Vec3{x, 0, z} - Vec3{centre.x, 0, centre.z});
+        Vec3 f = rot * Vec3{0, 0, 1};
+        float flat = std::hypot(f.x, f.z);
+        float along = local.z * (flat > 1e-3f ? 1 / flat : 1);  // the tilt shortens the plan
+        return std::abs(local.x) <= half.x + margin && std::abs(along) <= half.z * flat + margin;
     }
 };
 
@@ -48,23 +56,22 @@ class Places : public ::testing::Test {
     void seconds(double s) {
         for (int i = 0, n = int(std::llround(s * 60)); i < n; ++i) engine->frame();
     }
-    // The level's road surfaces, as the scene builds them (axis-aligned boxes).
-    std::vector<Rect> roads(int level) {
-        std::vector<Rect> out;
-        std::string root = "/Levels/Level" + std::to_string(level + 1) + "/";
-        for (const char* name : {"Road", "CrossRoad", "Yard"}) {
-            SceneObject* o = engine->find(root + name);
-            if (!o) continue;
-            Vec3 p = o->position(), s = o->lossyScale();
-            out.push_back({p.x - s.x / 2, p.z - s.z / 2, p.x + s.x / 2, p.z + s.z / 2});
+    // The level's road surfaces, as the scene builds them: one box per straight piece.
+    std::vector<Piece> roads(int level) {
+        std::vector<Piece> out;
+        SceneObject* group = engine->find("/Levels/Level" + std::to_string(level + 1) + "/Roads");
+        if (!group) return out;
+        for (const auto& o : group->children()) {
+            Vec3 s = o->lossyScale();
+            out.push_back({o->position(), o->rotation(), {s.x / 2, s.y / 2, s.z / 2}});
         }
         return out;
     }
     std::unique_ptr<Engine> engine;
 };
 
-bool onRoad(const std::vector<Rect>& rs, float x, float z, float margin = 0) {
-    for (const Rect& r : rs)
+bool onRoad(const std::vector<Piece>& rs, float x, float z, float margin = 0) {
+    for (const Piece& r : rs)
         if (r.holds(x, z, margin)) return true;
     return false;
 }
@@ -86,7 +93,7 @@ TEST_F(Places, EveryBusStartsOnTheRoadInItsLaneFacingTheRoute) {
             SceneObject* b = engine->find("/Players/Bus" + std::to_string(bus));
             ASSERT_NE(b, nullptr);
             ASSERT_TRUE(b->activeInHierarchy());
-            std::vector<Rect> rs = roads(level);
+            std::vector<Piece> rs = roads(level);
             ASSERT_FALSE(rs.empty());
             Vec3 p = b->position(), f = b->forward();
             Vec3 right{f.z, 0, -f.x};
@@ -128,11 +135,13 @@ TEST_F(Places, NoSolidSceneryStandsOnARoadOrItsPavement) {
     start(0, 0);
     for (int level = 0; level < 5; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        std::vector<Rect> rs = roads(level);
-        SceneObject* place = engine->find("/Levels/Level" + std::to_string(level + 1) + "/Place");
+        std::vector<Piece> rs = roads(level);
+        std::string root = "/Levels/Level" + std::to_string(level + 1);
+        SceneObject* place = engine->find(root + "/Place");
         ASSERT_NE(place, nullptr);
         int solid = 0;
         std::vector<SceneObject*> todo{place};
+        if (SceneObject* houses = engine->find(root + "/Houses")) todo.push_back(houses);
         while (!todo.empty()) {
             SceneObject* o = todo.back();
             todo.pop_back();
@@ -149,6 +158,58 @@ TEST_F(Places, NoSolidSceneryStandsOnARoadOrItsPavement) {
         }
         EXPECT_GE(solid, 6) << "buildings, walls or barriers along the streets";
     }
+}
+
+// Every route is a real drive: 1.5 to 4 km from the start to the end of its way.
+TEST_F(Places, EveryRouteIsBetweenOneAndAHalfAndFourKilometres) {
+    start(0, 0);
+    for (int level = 0; level < 5; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        SceneObject* o = engine->find("/Levels/Level" + std::to_string(level + 1) + "/DrivePath");
+        ASSERT_NE(o, nullptr);
+        float length = o->get<DrivePath>()->length();
+        EXPECT_GE(length, 1500.0f);
+        EXPECT_LE(length, 4000.0f);
+    }
+}
+
+// The mountain pass climbs: driven by the autopilot, the bus rises by tens of metres on the road
+// (on its surface all the way, never sinking through it or flying off it).
+TEST_F(Places, TheMountainPassClimbsTensOfMetresOnTheRoad) {
+    LogCapture log;
+    start(4, 0);
+    gamePlay* gp = engine->findComponent<gamePlay>();
+    ASSERT_NE(gp, nullptr);
+    gp->Skip();
+    gp->startEngine();
+    seconds(1.2);
+    gp->ok();
+    seconds(0.5);
+    SceneObject* bus = engine->find("/Players/Bus0");
+    DrivePath* path = engine->find("/Levels/Level5/DrivePath")->get<DrivePath>();
+    ASSERT_NE(path, nullptr);
+    float low = bus->position().y, high = low;
+    Autopilot::of(*engine).engage();
+    for (int s = 0; s < 220 && high - low < 45; ++s) {
+        seconds(1);
+        Vec3 p = bus->position();
+        // The way's height nearest the bus: the road is under it, a bus height away at most.
+        float best = 1e9f, road = 0;
+        for (int i = 0; i < path->pointCount(); ++i) {
+            Vec3 q = path->point(i);
+            float d = std::hypot(q.x - p.x, q.z - p.z);
+            if (d < best) {
+                best = d;
+                road = q.y;
+            }
+        }
+        ASSERT_LT(best, 12.0f) << "at " << s << " s the bus is off the way";
+        ASSERT_NEAR(p.y - road, 0.5f, 1.0f) << "at " << s << " s, " << p.x << ", " << p.z;
+        low = std::min(low, p.y);
+        high = std::max(high, p.y);
+    }
+    EXPECT_GE(high - low, 45.0f) << "the pass climbs";
+    EXPECT_EQ(log.count(LogLevel::Error), 0) << log.dump();
 }
 
 TEST_F(Places, EachPlaceHasItsOwnAmbiencePlayingOnlyWhileItsLevelIsShown) {

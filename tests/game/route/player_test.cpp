@@ -192,7 +192,7 @@ TEST_F(Route, EachLevelDrivenByTheAutopilotFromStartToFinish) {
             watches.clear();
             watch("reached", [&] { return shown(g.LevelCams[2]); });
             // Reach the stop, checkpoints on the way.
-            for (int n = 0; n < frames(120) && at("reached") < 0; ++n) step();
+            for (int n = 0; n < frames(400) && at("reached") < 0; ++n) step();
             ASSERT_GE(at("reached"), 0) << "the stop was never reached";
             const int t0 = at("reached");
             StopReached r = reachedTable(c.level, s.tag);
@@ -276,7 +276,7 @@ TEST_F(Route, EachLevelDrivenByTheAutopilotFromStartToFinish) {
         watch("finish", [&] { return shown(g.panels[9]); });
         watch("loading", [&] { return shown(g.panels[7]); });
         watch("complete", [&] { return shown(g.panels[3]); });
-        for (int n = 0; n < frames(60) && at("finish") < 0; ++n) step();
+        for (int n = 0; n < frames(300) && at("finish") < 0; ++n) step();
         ASSERT_GE(at("finish"), 0) << "the finish was never reached";
         const int tf = at("finish");
         const std::string levelKey = "Levels" + std::to_string(c.level);

@@ -85,7 +85,7 @@ TEST_F(Scene, EachWeatherDressesTheLevelAndNoneKeepsTheScenesOwnLook) {
         EXPECT_EQ(shown("/Levels/Level2/Wet"), c.wetRoad);
         EXPECT_EQ(shown("/Levels/Level2/SnowDrifts"), c.snowyRoad);
         Color snowRoad = engine->find("/Materials/SnowRoad")->get<Material>()->color;
-        EXPECT_EQ(drawn("/Levels/Level2/Road") == snowRoad, c.snowyRoad);
+        EXPECT_EQ(drawn("/Levels/Level2/Roads/Road0") == snowRoad, c.snowyRoad);
         EXPECT_EQ(drawn("/Levels/Level2/Houses/House3/Roof") ==
                       engine->find("/Materials/SnowRoof")->get<Material>()->color,
                   c.snowyRoad);
