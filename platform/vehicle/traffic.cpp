@@ -462,7 +462,12 @@ void Traffic::updateHums() {
 }
 
 void Traffic::fixedStep(double dt) {
-    if (cars_.empty() && lights_.empty()) return;
+    if (cars_.empty() && lights_.empty()) {
+        // No traffic here (a level without streets, or after a scene change): nobody is left
+        // on the road from before, or the bus would wait behind the last scene's cars.
+        users_.clear();
+        return;
+    }
     updateLights();
     gatherUsers();
     // In a fixed order, each seeing where the ones before it have moved to.

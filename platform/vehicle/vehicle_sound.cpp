@@ -131,12 +131,23 @@ void VehicleSound::updateTyres(const Vehicle& v, float kmh) {
 bool VehicleSound::overRoad() const {
     if (roads.size() == 0) return true;
     Vec3 p = object().position();
+    pieces_.resize(size_t(roads.size()));
     for (int i = 0; i < roads.size(); ++i) {
         const SceneObject* r = roads.tryGet(i);
         if (!r || !r->activeInHierarchy()) continue;
-        Vec3 local = r->rotation().conjugate() * (p - r->position());
-        Vec3 size = r->lossyScale();
-        if (std::abs(local.x) <= size.x / 2 && std::abs(local.z) <= size.z / 2) return true;
+        Piece& c = pieces_[size_t(i)];
+        if (std::uint64_t stamp = r->transformStamp(); stamp != c.stamp || c.reach == 0) {
+            Vec3 size = r->lossyScale();
+            c = {stamp,
+                 r->position(),
+                 {size.x / 2, size.y / 2, size.z / 2},
+                 r->rotation().conjugate(),
+                 std::sqrt(size.x * size.x + size.z * size.z) / 2 + 1e-3f};
+        }
+        Vec3 d = p - c.centre;
+        if (std::abs(d.x) > c.reach || std::abs(d.z) > c.reach) continue;
+        Vec3 local = c.inverse * d;
+        if (std::abs(local.x) <= c.half.x && std::abs(local.z) <= c.half.z) return true;
     }
     return false;
 }

@@ -8,6 +8,9 @@
 // Every source is optional; a missing one only leaves its sound out.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/describe.h"
@@ -56,6 +59,15 @@ class VehicleSound : public Behaviour {
     void updateBrakes(const Vehicle& v, float kmh);
     void updateTyres(const Vehicle& v, float kmh);
     bool overRoad() const;
+    // Each road piece's pose, worked out again only when the piece moves (the pieces are fixed,
+    // and a long level has hundreds of them).
+    struct Piece {
+        std::uint64_t stamp = 0;
+        Vec3 centre, half;
+        Quat inverse;
+        float reach = 0;
+    };
+    mutable std::vector<Piece> pieces_;
 
     Vehicle* vehicle_ = nullptr;
     float load_ = 0;
