@@ -32,10 +32,9 @@ def _clear(i, points, clear):
 
 def road_lines(i):
     """The level's roads as the traffic sees them: each a dict with the road's middle line
-    (points (x, y, z), first to last), its width and whether cars loop along it (not on the
-    mountain road: cars and walkers keep to flat streets)."""
+    (points (x, y, z), first to last), its width and whether cars loop along it."""
     return [{"name": road.name, "points": [tuple(round(v, 3) for v in p) for p in road.points],
-             "width": road.width, "traffic": i != roads.PASS_LEVEL} for road in roads.network(i)]
+             "width": road.width, "traffic": True} for road in roads.network(i)]
 
 
 def _outline(x, z, fx, fz, along, depth, step=3.0):
