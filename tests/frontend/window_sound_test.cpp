@@ -161,8 +161,7 @@ TEST(WindowSound, TheEngineRisesInPitchFromIdleToFullThrottleAndTheEffectsVolume
     double loud = rms(mix, mix.size() - size_t(kRate * 0.5), size_t(kRate * 0.4));
 
     // The same run with the effects volume at 0.
-    // Long enough that the device runs past two seconds however fast the frames go.
-    std::vector<float> muted = recordEngine("engine-muted", "0", 2, 6, o);
+    std::vector<float> muted = recordEngine("engine-muted", "0", 1, 3, o);
     ASSERT_EQ(o.rc, 0) << o.err;
     ASSERT_GT(muted.size(), size_t(kRate * 2));
     double quiet = rms(muted, muted.size() - size_t(kRate * 0.5), size_t(kRate * 0.4));
