@@ -336,8 +336,11 @@ float Traffic::free(const void* id, const Footprint& me, bool isCar, const std::
                 blocked = true;
         for (auto& [other, w] : h.waiting) {
             if (other == id || blocked) continue;
-            bool otherCar = std::any_of(users_.begin(), users_.end(),
-                                        [&](const User& u) { return u.id == other && u.car; });
+            // A structured binding is captured by copy: clang 14 (the fuzz build) cannot take
+            // one by reference.
+            bool otherCar =
+                std::any_of(users_.begin(), users_.end(),
+                            [&, o = other](const User& u) { return u.id == o && u.car; });
             bool earlier = mine == h.waiting.end() || w.first < mine->second.first;
             if (earlier && !compatible(isCar, me.forward, otherCar, w.second)) blocked = true;
         }
