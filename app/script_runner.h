@@ -147,6 +147,11 @@ class ScriptRunner {
     static std::string argCount(const Entry& e);
     void addBuiltins();
     void addStateCommands();  // set, place and the checks of state (script_state_commands.cpp)
+    // The other families, each in its own script_*_commands.cpp.
+    void addFlowCommands();    // wait, until, call, the device's clock and network, dump, quit
+    void addExpectCommands();  // the checks of places, visibility, saved keys, scene, log
+    void addSdkCommands();     // the simulated ads and consent SDKs
+    void addInputCommands();   // taps, pointer, keys, pad, axes, the autopilot
     // The first live component of a type, remembered while it lives: `until` asks every frame,
     // and a scan of the whole scene each time cost more than the frame itself.
     Component* findLive(const std::string& type);
