@@ -75,6 +75,7 @@ extern const char* const kWeatherVS;
 extern const char* const kWeatherFS;
 extern const char* const kUpscaleVS;
 extern const char* const kUpscaleFS;
+extern const char* const kMapVS;
 GLuint program(const char* vs, const char* fs, std::string& error);
 // The forward shader's builds, by these bits.
 inline constexpr int kLitPerPixel = 1, kLitShadowed = 2, kLitTextured = 4, kLitMerged = 8,
@@ -150,6 +151,21 @@ struct GlRenderer::Impl {
     };
     std::unordered_map<const Camera*, PanelTarget> panelTargets;
     unsigned panelGeneration = 0;
+    // A camera looking straight down (the minimap) sees the same fixed world frame after frame:
+    // that is drawn once from above into a texture a few views wide, laid on the ground under
+    // what moves, and drawn again only when the view nears the texture's edge or the fixed world
+    // changes. On software GL the whole street seen from above cost more than the map is worth.
+    struct MapCache {
+        PanelTarget target;
+        glm::vec2 centre{0};
+        float half = 0;  // half the side of the ground square the texture covers, metres
+        unsigned stamp = ~0u;
+        glm::mat4 viewProj{1};
+    };
+    std::unordered_map<const Camera*, MapCache> mapCaches;
+    unsigned fixedStamp = 0;  // counts changes to what the fixed layer draws
+    GLuint mapProgram = 0;
+    GLint uMapViewProj = -1, uMapCacheViewProj = -1, uMapArea = -1;
     std::vector<std::pair<float, Instance>> sorted;
 
     // The lit programs, by variant bits (kLit...).
@@ -202,9 +218,14 @@ struct GlRenderer::Impl {
         // A small thing far from the eye is drawn as one box of its mean colour (and not posed):
         // on software GL every tiny triangle costs a block of shaded pixels.
         bool far = false;
+        bool boxed = false;  // `impostor` holds the whole model's box (a map draws that)
         glm::mat4 impostor{0};
         glm::vec4 farColor{0};
     };
+    // Whether a model belongs to a view's layer: the fixed ones never moved.
+    static bool inLayer(const ModelItem& item, Layer layer) {
+        return layer == Layer::All || item.moves == (layer == Layer::Moving);
+    }
     std::unordered_map<const Renderer*, ModelItem> modelItems;
     std::vector<const ModelItem*> modelList;  // this frame's, in list order
     glm::vec3 lastEye{0};                     // the last frame's eye, for choosing what is far
@@ -212,6 +233,8 @@ struct GlRenderer::Impl {
     // True, with `item` set to its box, when `r` is small and beyond `detailDistance`.
     bool farImpostor(const Renderer& r, const glm::mat4& objectMatrix, float detailDistance,
                      ModelItem& item) const;
+    // The box of a model's bounds placed by its object matrix.
+    static glm::mat4 boundsBox(const Model& model, const glm::mat4& objectMatrix);
     std::vector<std::vector<Instance>> primBatch;  // per prim, this view's visible instances
     std::vector<int> primUsed;
     std::vector<Instance> primUpload;
@@ -299,6 +322,14 @@ struct GlRenderer::View {
     glm::mat4 view{1}, proj{1}, viewProj{1};
     std::array<glm::vec4, 6> planes{};
     float reach = 340;
+    bool modelsAsBoxes = false;  // a map: each whole model one box of its mean colour
+    // viewProj and the culling planes from view and proj.
+    void finish() {
+        viewProj = proj * view;
+        glm::mat4 t = glm::transpose(viewProj);
+        planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+        for (auto& p : planes) p /= glm::length(glm::vec3(p));
+    }
 };
 
 struct GlRenderer::Frame {

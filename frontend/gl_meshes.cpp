@@ -284,7 +284,12 @@ void GlRenderer::collectRenderers(Engine& engine) {
                 item.far = !fresh && m.farImpostor(*r, model, detailDistance_, item);
                 if (!item.far && (fresh || item.animated || shifted || wasFar))
                     m.poseModel(*r, model, item);
+                if (fresh || (!item.moves && (shifted || item.animated))) ++m.fixedStamp;
                 item.moves = item.moves || shifted || item.animated;
+                // What moves keeps its whole box for the map's view.
+                item.boxed = item.far || (item.moves && r->rootNode() == -1);
+                if (item.boxed && !item.far)
+                    item.impostor = Impl::boundsBox(*r->modelData(), model);
                 item.seen = m.generation;
                 m.modelList.push_back(&item);
                 continue;
@@ -336,8 +341,10 @@ void GlRenderer::collectRenderers(Engine& engine) {
     for (auto it = m.modelItems.begin(); it != m.modelItems.end();) {
         if (it->second.seen == m.generation)
             ++it;
-        else
+        else {
+            if (!it->second.moves) ++m.fixedStamp;
             it = m.modelItems.erase(it);
+        }
     }
     for (auto it = m.tracked.begin(); it != m.tracked.end();) {
         if (it->second.seen == m.generation) {
@@ -352,7 +359,10 @@ void GlRenderer::collectRenderers(Engine& engine) {
         }
         it = m.tracked.erase(it);
     }
-    if (!dirty.empty() || wideDirty) m.rebuild(dirty, wideDirty);
+    if (!dirty.empty() || wideDirty) {
+        m.rebuild(dirty, wideDirty);
+        ++m.fixedStamp;
+    }
     for (auto& [r, t] : m.tracked) stats_.mergedObjects += t.merged ? 1 : 0;
 }
 

@@ -170,14 +170,17 @@ void GlRenderer::Impl::poseModel(const Renderer& r, const glm::mat4& objectMatri
     item.farColor = g.farColor;
 }
 
+glm::mat4 GlRenderer::Impl::boundsBox(const Model& model, const glm::mat4& objectMatrix) {
+    glm::vec3 bmin = toGlm(model.boundsMin), bmax = toGlm(model.boundsMax);
+    return objectMatrix * glm::translate(glm::mat4(1), (bmin + bmax) * 0.5f) *
+           glm::scale(glm::mat4(1), glm::max(bmax - bmin, glm::vec3(0.05f)));
+}
+
 bool GlRenderer::Impl::farImpostor(const Renderer& r, const glm::mat4& objectMatrix,
                                    float detailDistance, ModelItem& item) const {
-    const Model& model = *r.modelData();
     // Whole small models only: a node of a kit is sized by the kit's bounds.
     if (!haveEye || r.rootNode() != -1) return false;
-    glm::vec3 bmin = toGlm(model.boundsMin), bmax = toGlm(model.boundsMax);
-    glm::mat4 box = objectMatrix * glm::translate(glm::mat4(1), (bmin + bmax) * 0.5f) *
-                    glm::scale(glm::mat4(1), glm::max(bmax - bmin, glm::vec3(0.05f)));
+    glm::mat4 box = boundsBox(*r.modelData(), objectMatrix);
     glm::vec3 centre = glm::vec3(box[3]);
     float radius =
         0.5f * glm::length(glm::vec3(glm::length(glm::vec3(box[0])), glm::length(glm::vec3(box[1])),
@@ -207,14 +210,16 @@ void GlRenderer::Impl::releaseModels() {
 }
 
 void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent,
-                            bool shadows) {
+                            bool shadows, Layer layer) {
     Impl& m = *impl_;
     if (!transparent) {
         // Cull per renderer, then gather every visible node-primitive by primitive.
         for (int p : m.primUsed) m.primBatch[size_t(p)].clear();
         m.primUsed.clear();
         for (const Impl::ModelItem* item : m.modelList) {
-            if (item->far) continue;  // drawn as its box with the shapes
+            // Far ones (and all in a map) go as their boxes, with the shapes.
+            if (item->far || (v.modelsAsBoxes && item->boxed) || !Impl::inLayer(*item, layer))
+                continue;
             bool visible =
                 !item->draws.empty() && glm::length(item->centre - v.eye) - item->radius <= v.reach;
             for (auto& p : v.planes)

@@ -72,9 +72,13 @@ void GlRenderer::drawPanelViews(Engine& engine, const Frame& f, int width, int h
             Impl::PanelTarget& t = m.panelTargets[cam];
             t.seen = m.panelGeneration;
             if (!m.ensurePanelTarget(t, pw, ph)) continue;
-            RenderStats ignored;
-            drawView(viewThrough(cam, float(pw) / float(ph), drawDistance_), f, t.fbo, pw, ph,
-                     ignored, false);
+            View view = viewThrough(cam, float(pw) / float(ph), drawDistance_);
+            if (glm::vec3(glm::inverse(view.view)[2]).y < -0.95f) {
+                drawMapView(*cam, view, f, t.fbo, pw, ph);
+            } else {
+                RenderStats ignored;
+                drawView(view, f, t.fbo, pw, ph, ignored, false);
+            }
             panels_.push_back({panel, t.tex, cam->mirror});
         }
     });
@@ -83,9 +87,85 @@ void GlRenderer::drawPanelViews(Engine& engine, const Frame& f, int width, int h
             ++it;
         else {
             Impl::release(it->second);
+            if (auto c = m.mapCaches.find(it->first); c != m.mapCaches.end()) {
+                Impl::release(c->second.target);
+                m.mapCaches.erase(c);
+            }
             it = m.panelTargets.erase(it);
         }
     }
+}
+
+void GlRenderer::drawMapView(const Camera& cam, const View& v, const Frame& f, unsigned fbo, int w,
+                             int h) {
+    Impl& m = *impl_;
+    // The cache is laid at the height of the road under the player: the main camera rides a
+    // few metres over it. Things far above or below it sit a little off in the map.
+    float ground = std::min(m.lastEye.y - 4.0f, v.eye.y - 10.0f);
+    float depth = v.eye.y - ground;
+    float aspect = float(w) / float(h);
+    float viewHalf = depth *
+                     std::tan(glm::radians(std::clamp(cam.fieldOfView, 1.0f, 179.0f)) * 0.5f) *
+                     std::max(aspect, 1.0f) * 1.05f;
+    // Far out of a wide view the map is not worth a cache: draw it as any other view.
+    if (!(viewHalf > 0) || viewHalf > 2000) {
+        RenderStats ignored;
+        drawView(v, f, fbo, w, h, ignored, false);
+        return;
+    }
+    Impl::MapCache& c = m.mapCaches[&cam];
+    const glm::vec2 at{v.eye.x, v.eye.z};
+    constexpr float kViews = 2.5f;  // the texture's side in view widths
+    const float half = viewHalf * kViews;
+    bool stale =
+        c.stamp != m.fixedStamp || std::abs(half - c.half) > 0.2f * half ||
+        std::max(std::abs(at.x - c.centre.x), std::abs(at.y - c.centre.y)) + viewHalf > c.half;
+    // About as many texels a metre as the panel has pixels.
+    int size = std::clamp(int(std::ceil(float(std::max(w, h)) * kViews)), 64, 1024);
+    if (stale || c.target.w != size) {
+        if (!m.ensurePanelTarget(c.target, size, size)) {
+            RenderStats ignored;
+            drawView(v, f, fbo, w, h, ignored, false);
+            return;
+        }
+        c.centre = at;
+        c.half = half;
+        c.stamp = m.fixedStamp;
+        View top;
+        top.eye = {at.x, v.eye.y, at.y};
+        top.view = glm::lookAtLH(top.eye, top.eye + glm::vec3(0, -1, 0), glm::vec3(0, 0, 1));
+        top.proj = glm::orthoLH_NO(-half, half, -half, half, 0.5f, depth + 400.0f);
+        top.reach = std::sqrt((depth + 400.0f) * (depth + 400.0f) + 2 * half * half);
+        top.finish();
+        c.viewProj = top.viewProj;
+        glBindFramebuffer(GL_FRAMEBUFFER, c.target.fbo);
+        glViewport(0, 0, size, size);
+        glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        RenderStats ignored;
+        drawView(top, f, c.target.fbo, size, size, ignored, false, Layer::Fixed);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, w, h);
+    glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glUseProgram(m.mapProgram);
+    glUniformMatrix4fv(m.uMapViewProj, 1, GL_FALSE, glm::value_ptr(v.viewProj));
+    glUniformMatrix4fv(m.uMapCacheViewProj, 1, GL_FALSE, glm::value_ptr(c.viewProj));
+    glUniform4f(m.uMapArea, c.centre.x, c.centre.y, c.half, ground);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, c.target.tex);
+    glBindVertexArray(m.upscaleVao);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindVertexArray(0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    RenderStats ignored;
+    View moving = v;
+    moving.modelsAsBoxes = true;  // a few pixels each: the bus is its box, not its 90 parts
+    drawView(moving, f, fbo, w, h, ignored, false, Layer::Moving);
 }
 
 }  // namespace wf

@@ -66,6 +66,7 @@ GlRenderer::Impl::~Impl() {
     glDeleteProgram(sky);
     glDeleteProgram(weather);
     glDeleteProgram(upscale);
+    glDeleteProgram(mapProgram);
     glDeleteVertexArrays(1, &upscaleVao);
     glDeleteVertexArrays(1, &weatherVao);
     glDeleteBuffers(1, &weatherVbo);
@@ -78,6 +79,7 @@ GlRenderer::Impl::~Impl() {
         for (auto& [k, c] : *set) release(c);
     releaseTarget();
     for (auto& [cam, t] : panelTargets) release(t);
+    for (auto& [cam, c] : mapCaches) release(c.target);
 }
 
 void GlRenderer::Impl::releaseTarget() {
@@ -185,6 +187,14 @@ bool GlRenderer::init(std::string& error) {
     glUniform1i(glGetUniformLocation(impl->upscale, "uImage"), 0);
     glUseProgram(0);
     glGenVertexArrays(1, &impl->upscaleVao);
+    impl->mapProgram = program(kMapVS, kUpscaleFS, error);
+    if (!impl->mapProgram) return false;
+    glUseProgram(impl->mapProgram);
+    glUniform1i(glGetUniformLocation(impl->mapProgram, "uImage"), 0);
+    glUseProgram(0);
+    impl->uMapViewProj = glGetUniformLocation(impl->mapProgram, "uViewProj");
+    impl->uMapCacheViewProj = glGetUniformLocation(impl->mapProgram, "uCacheViewProj");
+    impl->uMapArea = glGetUniformLocation(impl->mapProgram, "uArea");
     if (!impl->initWeather(error)) return false;
     impl_ = std::move(impl);
     return true;
@@ -208,10 +218,7 @@ GlRenderer::View GlRenderer::viewThrough(const Camera* cam, float aspect, float 
     // The scene's coordinates are left-handed (+z forward, +x right), so are these matrices.
     v.view = glm::lookAtLH(v.eye, v.eye + glm::normalize(fwd), up);
     v.proj = glm::perspectiveLH_NO(glm::radians(fov), aspect, nearClip, v.reach);
-    v.viewProj = v.proj * v.view;
-    glm::mat4 t = glm::transpose(v.viewProj);
-    v.planes = {t[3] + t[0], t[3] - t[0], t[3] + t[1], t[3] - t[1], t[3] + t[2], t[3] - t[2]};
-    for (auto& p : v.planes) p /= glm::length(glm::vec3(p));
+    v.finish();
     return v;
 }
 
@@ -270,7 +277,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
 }
 
 void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, int h,
-                          RenderStats& stats, bool shadows) {
+                          RenderStats& stats, bool shadows, Layer layer) {
     Impl& m = *impl_;
     const glm::vec3 eye = v.eye;
     const float reach = v.reach;
@@ -278,6 +285,7 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
 
     for (auto& b : m.batch) b.clear();
     for (const Impl::Moving& mv : m.moving) {
+        if (layer == Layer::Fixed) break;
         bool visible = glm::length(mv.centre - eye) - mv.radius <= reach;
         for (auto& p : planes)
             if (visible && glm::dot(glm::vec3(p), mv.centre) + p.w < -mv.radius) visible = false;
@@ -288,7 +296,8 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         m.batch[mv.kind].push_back(mv.inst);
     }
     for (const Impl::ModelItem* item : m.modelList) {
-        if (!item->far) continue;
+        if (!(item->far || (v.modelsAsBoxes && item->boxed)) || !Impl::inLayer(*item, layer))
+            continue;
         bool visible = glm::length(item->centre - eye) - item->radius <= reach;
         for (auto& p : planes)
             if (visible && glm::dot(glm::vec3(p), item->centre) + p.w < -item->radius)
@@ -341,7 +350,7 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         ++stats.drawCalls;
         stats.triangles += long(m.vertexCount[s] / 3) * long(b.size());
     }
-    drawModels(v, f, stats, false, shadows);
+    drawModels(v, f, stats, false, shadows, layer);
 
     // Fixed things by patch, near to far; the wide ones (road, ground) after what stands on them.
     Impl::setLight(merged, f.light, v.viewProj, eye, shadows);
@@ -378,21 +387,23 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
             if (countObjects) stats.instancesDrawn += c->objects;
         }
     };
-    drawChunks(m.small, true);
-    drawChunks(m.large, false);
+    if (layer != Layer::Moving) {
+        drawChunks(m.small, true);
+        drawChunks(m.large, false);
+    }
 
     // Glass last, over what it shows, without hiding what is behind other glass.
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    drawModels(v, f, stats, true, shadows);
+    drawModels(v, f, stats, true, shadows, layer);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
 
-    drawSky(v, stats);
+    if (layer == Layer::All) drawSky(v, stats);
 }
 
 }  // namespace wf

@@ -92,15 +92,18 @@ class GlRenderer {
     struct View;
     struct Frame;
     static View viewThrough(const Camera* cam, float aspect, float drawDistance);
+    // What a view draws: everything, only what stands still (merged patches, models that never
+    // moved, the sky), or only what moves.
+    enum class Layer { All, Fixed, Moving };
     void drawView(const View& v, const Frame& f, unsigned fbo, int w, int h, RenderStats& stats,
-                  bool shadows);
+                  bool shadows, Layer layer = Layer::All);
     // gl_meshes.cpp: the render list into merged patches, moving shapes and posed models
     void collectRenderers(Engine& engine);
     // gl_materials.cpp: the sun, the ambient and this frame's lamps
     void prepareLight(Engine& engine, Frame& f, glm::vec3 eye);
     // gl_models.cpp
     void drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent,
-                    bool shadows);
+                    bool shadows, Layer layer = Layer::All);
     // gl_sky_particles.cpp
     void prepareSky(Engine& engine, Frame& f);
     void drawSky(const View& v, RenderStats& stats);
@@ -110,6 +113,8 @@ class GlRenderer {
     void drawShadowMap(const View& v, Frame& f, RenderStats& stats);
     // gl_panel_views.cpp
     void drawPanelViews(Engine& engine, const Frame& f, int width, int height);
+    // A map camera's view: its cached fixed world laid on the ground, what moves drawn on it.
+    void drawMapView(const Camera& cam, const View& v, const Frame& f, unsigned fbo, int w, int h);
     std::unique_ptr<Impl> impl_;
     float scale_ = 1;
     float drawDistance_ = 340;

@@ -65,6 +65,23 @@ void main() {
 }
 )";
 
+// The map's cached fixed world as one quad on the ground: each corner finds its place in the
+// texture through the view the texture was drawn with.
+const char* const kMapVS = R"(#version 330 core
+uniform mat4 uViewProj;
+uniform mat4 uCacheViewProj;
+uniform vec4 uArea;  // centre x, centre z, half side, ground height
+out vec2 vUv;
+void main() {
+    const vec2 corner[6] = vec2[6](vec2(-1, -1), vec2(1, -1), vec2(1, 1), vec2(-1, -1), vec2(1, 1), vec2(-1, 1));
+    vec2 p = corner[gl_VertexID];
+    vec4 world = vec4(uArea.x + p.x * uArea.z, uArea.w, uArea.y + p.y * uArea.z, 1.0);
+    vec4 c = uCacheViewProj * world;
+    vUv = c.xy / c.w * 0.5 + 0.5;
+    gl_Position = uViewProj * world;
+}
+)";
+
 const char* const kUpscaleFS = R"(#version 330 core
 in vec2 vUv;
 uniform sampler2D uImage;

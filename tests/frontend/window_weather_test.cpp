@@ -100,14 +100,20 @@ TEST(WindowWeather, TheMinimapShowsTheBusMovingAlongTheRoad) {
                                  "\n"
                                  "drive autopilot\nwait 5\n"
                                  "screenshot " +
-                                 (dir / "b.png").string() + "\n";
+                                 (dir / "b.png").string() +
+                                 "\n"
+                                 // Far enough on for the map to lay out the street anew.
+                                 "drive off\nplace gamePlay.players[0] at "
+                                 "/Levels/Level1/RouteEvents/Checkpoint1\nwait 1\nscreenshot " +
+                                 (dir / "c.png").string() + "\n";
     Outcome r = runWindowed(dir, kGame + " --scene GamePlay --level 0 --weather sun --script '" +
                                      script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
-    Shot a, b;
+    Shot a, b, c;
     ASSERT_TRUE(a.load(dir / "a.png"));
     ASSERT_TRUE(b.load(dir / "b.png"));
+    ASSERT_TRUE(c.load(dir / "c.png"));
     // The map's view: canvas (26, 252) to (210, 436) of 1280x720.
     const double x0 = 26 / 1280.0, y0 = 252 / 720.0, x1 = 210 / 1280.0, y1 = 436 / 720.0;
     auto icon = [](int r, int g, int b) { return r > 190 && g > 150 && b < 110; };
@@ -117,20 +123,25 @@ TEST(WindowWeather, TheMinimapShowsTheBusMovingAlongTheRoad) {
     auto grass = [](int r, int g, int b) { return g > r + 20 && g > b + 20; };
     double cx0 = x0 + (x1 - x0) * 0.4, cx1 = x0 + (x1 - x0) * 0.6;
     double cy0 = y0 + (y1 - y0) * 0.35, cy1 = y0 + (y1 - y0) * 0.65;
-    for (const Shot* s : {&a, &b}) {
+    for (const Shot* s : {&a, &b, &c}) {
         EXPECT_GT(s->shareWhere(icon, cx0, cy0, cx1, cy1), 0.1) << "the bus icon in the middle";
         EXPECT_LT(s->shareWhere(icon, x0, y0, x1, y1), 0.2) << "and small";
         EXPECT_GT(s->shareWhere(road, x0, y0, x1, y1), 0.02) << "the road under it";
         EXPECT_GT(s->shareWhere(grass, x0, y0, x1, y1), 0.2) << "the ground beside it";
     }
     // The bus drove on: what lies under the map changed.
-    long differ = 0, all = 0;
-    for (int y = int(y0 * a.h); y < int(y1 * a.h); ++y)
-        for (int x = int(x0 * a.w); x < int(x1 * a.w); ++x, ++all) {
-            const unsigned char *p = a.at(x, y), *q = b.at(x, y);
-            differ += std::abs(p[0] - q[0]) + std::abs(p[1] - q[1]) + std::abs(p[2] - q[2]) > 60;
-        }
-    EXPECT_GT(double(differ) / double(all), 0.05);
+    auto changed = [&](const Shot& p, const Shot& q) {
+        long differ = 0, all = 0;
+        for (int y = int(y0 * p.h); y < int(y1 * p.h); ++y)
+            for (int x = int(x0 * p.w); x < int(x1 * p.w); ++x, ++all) {
+                const unsigned char *u = p.at(x, y), *v = q.at(x, y);
+                differ +=
+                    std::abs(u[0] - v[0]) + std::abs(u[1] - v[1]) + std::abs(u[2] - v[2]) > 60;
+            }
+        return double(differ) / double(all);
+    };
+    EXPECT_GT(changed(a, b), 0.05);
+    EXPECT_GT(changed(b, c), 0.05);
 }
 
 // Every intro of the five levels, sampled every half second: no stretch of more than 1.5 s in
