@@ -27,7 +27,10 @@ namespace gl {
 
 constexpr int kShapeCount = 5;
 constexpr int kMaxParticles = 24000;
-constexpr int kMaxLamps = 8;  // lamps lighting one frame (the shader's arrays)
+// The lamp map: the lamps' light on the ground of a square around the eye, this many texels
+// and metres (middle to edge) a side. 0.75 m a texel: a street lamp's pool is some 35 across.
+constexpr int kLampMapSize = 256;
+constexpr float kLampMapHalf = 96;
 
 struct Vertex {
     glm::vec3 pos, normal;
@@ -173,8 +176,8 @@ struct GlRenderer::Impl {
         GLuint program = 0;
         GLint viewProj = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
               eye = -1, fogDensity = -1, fogMode = -1, fogStart = -1, fogEnd = -1, fogColor = -1,
-              gloss = -1, lightCount = -1, lightPos = -1, lightColor = -1, lightDir = -1,
-              matColor = -1, emissive = -1, tintMix = -1, opaque = -1, shadowMat = -1;
+              gloss = -1, lampArea = -1, lampTop = -1, matColor = -1, emissive = -1, tintMix = -1,
+              opaque = -1, shadowMat = -1;
     } lit[kLitVariants];  // merged builds are never textured: those stay empty
     const LitUniforms& litFor(bool perPixel, bool shadowed, bool textured, bool merged,
                               bool lamps) const {
@@ -242,14 +245,21 @@ struct GlRenderer::Impl {
     GLsizeiptr modelIboBytes = 0;
 
     // --- light of this frame (gl_materials.cpp) ---
-    struct Lamp {
-        glm::vec4 pos, color, dir;
+    struct Lamp {         // as the lamp map's instance buffer holds it
+        glm::vec4 pos;    // xyz, range
+        glm::vec4 color;  // rgb x intensity, the height of the ground it lights
+        glm::vec4 dir;    // spot axis, cosine of half the cone (-2 for a point light)
+        float reach;      // metres from under the lamp to its pool's rim
     };
     struct FrameLight {
         glm::vec3 sunDir{0, -1, 0}, sunColor{0}, skyAmbient{0}, groundAmbient{0}, fogColor{0};
         float fogDensity = 0, fogStart = 0, fogEnd = 300;
         int fogMode = 2;  // as the shader counts: 0 linear, 1 exponential, 2 squared
         std::vector<Lamp> lamps;
+        // The lamp map's square: its corner's x and z, 1 / its width in metres, and the scale
+        // of the light it holds; the lowest lamp height its alpha holds, and their span.
+        glm::vec4 lampArea{0, 0, 1, 4};
+        glm::vec2 lampTop{0, 4};
         glm::mat4 shadowMat{1};
     };
 
@@ -303,6 +313,15 @@ struct GlRenderer::Impl {
     bool initShadowMap(std::string& error);
     bool ensureShadowMap(int size, bool soft);
     void releaseShadowMap();
+
+    // gl_lamp_map.cpp
+    GLuint lampProgram = 0, lampVao = 0, lampQuad = 0, lampIbo = 0;
+    GLuint lampFbo = 0, lampTex = 0;
+    GLint uLampMapArea = -1, uLampMapGround = -1;
+    bool lampMapBroken = false;  // said once; the night then goes without lamps
+    bool initLampMap(std::string& error);
+    bool ensureLampMap();
+    void releaseLampMap();
 
     // gl_panel_views.cpp
     static void release(PanelTarget& t);

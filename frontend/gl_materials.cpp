@@ -1,5 +1,5 @@
 // Materials and light: the one forward shader every lit thing goes through (shapes, models,
-// merged patches), in two builds: lit per pixel (sun with sky/ground ambient, gloss, a few
+// merged patches), in two builds: lit per pixel (sun with sky/ground ambient, gloss, the
 // lamps at night, the sun's shadow map, fog) for the quality levels that afford it, and lit per
 // vertex for the cheap ones. Also textures, uploaded once with their mipmaps.
 #include <algorithm>
@@ -10,7 +10,6 @@
 #include "platform/core/engine.h"
 #include "platform/render/light.h"
 #include "platform/render/render_settings.h"
-#include "platform/render/render_world.h"
 
 namespace wf {
 namespace gl {
@@ -115,26 +114,21 @@ void light(vec3 world, vec3 n, float gloss, out vec3 lit, out vec3 sun, out vec3
 }
 )";
 
-// The lamps, always per pixel: their pools are smaller than the road's triangles. Their own
-// build, used only while lamps are lit: a software rasteriser runs a loop over uniform arrays
-// at full cost on every pixel even when the count is 0 (by day it was a third of the frame).
+// The lamps, always per pixel: their pools are smaller than the road's triangles. One fetch
+// from the lamp map (gl_lamp_map.cpp), the light every lamp throws on the ground there, whatever
+// the number of lamps: a loop over eight lamps in uniform arrays cost a third of a night frame
+// on a software rasteriser. What faces up takes all of it, a wall a little, what faces down
+// none; above the lamps it fades out within two metres. Its own build, used only while lamps
+// are lit, so daytime pixels pay nothing.
 const char* const kLamps = R"(
-uniform int uLightCount;
-uniform vec4 uLightPos[8];    // xyz, range
-uniform vec4 uLightColor[8];  // rgb * intensity
-uniform vec4 uLightDir[8];    // spot axis, cos of half the cone (-2 for a point light)
+uniform sampler2D uLampMap;
+uniform vec4 uLampArea;    // the map's corner x and z, 1 / its width, the light's scale
+uniform vec2 uLampTop;  // the lowest lamp height the map's alpha holds, and their span
 vec3 lamps(vec3 world, vec3 n) {
-    vec3 lit = vec3(0.0);
-    for (int i = 0; i < uLightCount; ++i) {
-        vec3 L = uLightPos[i].xyz - world;
-        float d = length(L);
-        L /= max(d, 1e-3);
-        float fall = max(1.0 - d / uLightPos[i].w, 0.0);
-        float cone = uLightDir[i].w < -1.5 ? 1.0
-                   : smoothstep(uLightDir[i].w, mix(uLightDir[i].w, 1.0, 0.3), dot(-L, uLightDir[i].xyz));
-        lit += uLightColor[i].rgb * (max(dot(n, L), 0.0) * fall * fall * cone);
-    }
-    return lit;
+    vec4 m = texture(uLampMap, (world.xz - uLampArea.xy) * uLampArea.z);
+    float above = world.y - (uLampTop.x + m.a * uLampTop.y);
+    float k = clamp(0.2 + 0.8 * n.y, 0.0, 1.0) * clamp(1.0 - 0.5 * above, 0.0, 1.0);
+    return m.rgb * (uLampArea.w * k);
 }
 )";
 
@@ -252,10 +246,8 @@ GlRenderer::Impl::LitUniforms GlRenderer::Impl::litUniforms(GLuint p) {
     u.fogEnd = glGetUniformLocation(p, "uFogEnd");
     u.fogColor = glGetUniformLocation(p, "uFogColor");
     u.gloss = glGetUniformLocation(p, "uGloss");
-    u.lightCount = glGetUniformLocation(p, "uLightCount");
-    u.lightPos = glGetUniformLocation(p, "uLightPos");
-    u.lightColor = glGetUniformLocation(p, "uLightColor");
-    u.lightDir = glGetUniformLocation(p, "uLightDir");
+    u.lampArea = glGetUniformLocation(p, "uLampArea");
+    u.lampTop = glGetUniformLocation(p, "uLampTop");
     u.matColor = glGetUniformLocation(p, "uMatColor");
     u.emissive = glGetUniformLocation(p, "uEmissive");
     u.tintMix = glGetUniformLocation(p, "uTintMix");
@@ -264,6 +256,7 @@ GlRenderer::Impl::LitUniforms GlRenderer::Impl::litUniforms(GLuint p) {
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "uTex"), 0);
     glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
+    glUniform1i(glGetUniformLocation(p, "uLampMap"), 2);
     glUseProgram(0);
     return u;
 }
@@ -282,18 +275,9 @@ void GlRenderer::Impl::setLight(const LitUniforms& u, const FrameLight& l,
     glUniform1f(u.fogStart, l.fogStart);
     glUniform1f(u.fogEnd, l.fogEnd);
     glUniform3fv(u.fogColor, 1, glm::value_ptr(l.fogColor));
-    int n = int(l.lamps.size());
-    glUniform1i(u.lightCount, n);
-    if (n > 0) {
-        std::vector<glm::vec4> pos, col, dir;
-        for (auto& lamp : l.lamps) {
-            pos.push_back(lamp.pos);
-            col.push_back(lamp.color);
-            dir.push_back(lamp.dir);
-        }
-        glUniform4fv(u.lightPos, n, glm::value_ptr(pos[0]));
-        glUniform4fv(u.lightColor, n, glm::value_ptr(col[0]));
-        glUniform4fv(u.lightDir, n, glm::value_ptr(dir[0]));
+    if (u.lampArea >= 0) {
+        glUniform4fv(u.lampArea, 1, glm::value_ptr(l.lampArea));
+        glUniform2fv(u.lampTop, 1, glm::value_ptr(l.lampTop));
     }
     if (shadowMap) glUniformMatrix4fv(u.shadowMat, 1, GL_FALSE, glm::value_ptr(l.shadowMat));
     setMaterial(u, glm::vec4(1), glm::vec3(0), 0, 1);
@@ -312,7 +296,7 @@ void GlRenderer::Impl::setMaterial(const LitUniforms& u, glm::vec4 color, glm::v
 
 namespace wf {
 
-void GlRenderer::prepareLight(Engine& engine, Frame& f, glm::vec3 eye) {
+void GlRenderer::prepareLight(Engine& engine, Frame& f, const View& v) {
     const RenderSettings& look = *f.look;
     Impl::FrameLight& l = f.light;
     glm::vec3 ambient{look.ambient.r, look.ambient.g, look.ambient.b};
@@ -346,33 +330,26 @@ void GlRenderer::prepareLight(Engine& engine, Frame& f, glm::vec3 eye) {
     glm::vec3 dim = glm::min(ambient, glm::vec3(0.09f, 0.10f, 0.15f));
     l.skyAmbient = dim + flash;
     l.groundAmbient = dim * 0.6f + flash;
-    const RenderWorld* world = RenderWorld::find(engine);
-    if (!world) return;
-    struct Near {
-        float d;
-        Impl::Lamp lamp;
-    };
-    std::vector<Near> near;
-    for (const Light* light : world->lights()) {
-        if (!light->lamp()) continue;
-        const SceneObject& o = light->object();
-        glm::vec3 p = toGlm(o.position());
-        float d = glm::length(p - eye) - light->range;
-        if (d > drawDistance_ || light->intensity <= 0) continue;
-        glm::vec3 axis = toGlm(o.rotation() * Vec3{0, 0, 1});
-        float cosHalf =
-            light->spot()
-                ? std::cos(glm::radians(std::clamp(light->spotAngle, 1.0f, 179.0f) * 0.5f))
-                : -2.0f;
-        glm::vec3 c = glm::vec3(light->color.r, light->color.g, light->color.b) * light->intensity;
-        near.push_back(
-            {d, {glm::vec4(p, light->range), glm::vec4(c, 1), glm::vec4(axis, cosHalf)}});
+    // The lamp map's square sits mostly ahead of the eye, where the player looks, in whole
+    // texels so that the pools do not crawl as the eye moves. Pools fade out before its edges.
+    glm::vec3 fwd = glm::vec3(glm::inverse(v.view)[2]);
+    glm::vec2 flat{fwd.x, fwd.z};
+    flat = glm::length(flat) > 1e-3f ? glm::normalize(flat) : glm::vec2(0, 1);
+    const float half = kLampMapHalf, texel = 2 * half / float(kLampMapSize);
+    glm::vec2 centre = glm::vec2(v.eye.x, v.eye.z) + flat * (half * 0.3f);
+    glm::vec2 corner = glm::floor((centre - half) / texel) * texel;
+    centre = corner + half;
+    l.lampArea = {corner.x, corner.y, 1 / (2 * half), l.lampArea.w};
+    float low = 1e30f, high = -1e30f;
+    for (const LampPool& p : lampPools(engine, centre.x, centre.y, half, 2 * texel, 24)) {
+        l.lamps.push_back({glm::vec4(toGlm(p.position), p.range),
+                           glm::vec4(p.color.r, p.color.g, p.color.b, p.ground),
+                           glm::vec4(toGlm(p.axis), p.cosHalf), p.reach});
+        low = std::min(low, p.position.y);
+        high = std::max(high, p.position.y);
     }
-    // The nearest few: a forward shader pays for every lamp on every pixel.
-    size_t keep = std::min(near.size(), size_t(kMaxLamps));
-    std::partial_sort(near.begin(), near.begin() + long(keep), near.end(),
-                      [](const Near& a, const Near& b) { return a.d < b.d; });
-    for (size_t i = 0; i < keep; ++i) l.lamps.push_back(near[i].lamp);
+    // The map's alpha spans the lamps' heights (in 255 steps: a few centimetres on a street).
+    if (!l.lamps.empty()) l.lampTop = {low - 1, std::max(high - low + 2, 4.0f)};
 }
 
 }  // namespace wf

@@ -62,6 +62,11 @@ GlRenderer::Impl::~Impl() {
     glDeleteTextures(1, &whiteTex);
     glDeleteBuffers(1, &shadowIbo);
     releaseShadowMap();
+    releaseLampMap();
+    glDeleteProgram(lampProgram);
+    glDeleteVertexArrays(1, &lampVao);
+    glDeleteBuffers(1, &lampQuad);
+    glDeleteBuffers(1, &lampIbo);
     releaseModels();
     glDeleteProgram(sky);
     glDeleteProgram(weather);
@@ -167,6 +172,7 @@ bool GlRenderer::init(std::string& error) {
         impl->whiteTex = uploadTexture(1, 1, white, true);
     }
     if (!impl->initShadowMap(error)) return false;
+    if (!impl->initLampMap(error)) return false;
     glGenBuffers(1, &impl->shadowIbo);
     impl->sky = program(kSkyVS, kColorFS, error);
     if (!impl->sky) return false;
@@ -236,7 +242,8 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     View main = viewThrough(Camera::active(engine), float(width) / float(height), drawDistance_);
     m.lastEye = main.eye;
     m.haveEye = true;
-    prepareLight(engine, f, main.eye);
+    prepareLight(engine, f, main);
+    drawLampMap(f, stats_);
     stats_.lamps = int(f.light.lamps.size());
     // Panel views (mirrors, minimap) go without the shadow map: small, and they would need
     // their own.
@@ -324,6 +331,8 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         m.litFor(f.perPixel, shadows, false, true, !f.light.lamps.empty());
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? m.shadowTex : 0);
+    glActiveTexture(GL_TEXTURE2);
+    glBindTexture(GL_TEXTURE_2D, f.light.lamps.empty() ? 0 : m.lampTex);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.whiteTex);
 
@@ -400,6 +409,8 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
 

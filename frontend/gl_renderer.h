@@ -1,5 +1,5 @@
 // GlRenderer: draws the 3D world of the live scene (Renderer shapes and glTF models, lit by the
-// sun, the sky and at night a few lamps, shadowed and fogged, under a sky gradient) through the
+// sun, the sky and at night the lamps, shadowed and fogged, under a sky gradient) through the
 // active camera, and panel cameras into their panels' textures.
 #pragma once
 
@@ -32,7 +32,7 @@ struct RenderStats {
     int mergedObjects = 0;     // renderers drawn from the merged patches
     int particlesDrawn = 0;    // rain drops or snow flakes
     int shadowsDrawn = 0;      // casters drawn into the sun's shadow map
-    int lamps = 0;             // point and spot lights lighting the frame
+    int lamps = 0;             // point and spot lights lighting the frame (in the lamp map)
     long triangles = 0;        // triangles submitted to the screen's view
     long shadowTriangles = 0;  // and to the sun's shadow map
 };
@@ -100,7 +100,9 @@ class GlRenderer {
     // gl_meshes.cpp: the render list into merged patches, moving shapes and posed models
     void collectRenderers(Engine& engine);
     // gl_materials.cpp: the sun, the ambient and this frame's lamps
-    void prepareLight(Engine& engine, Frame& f, glm::vec3 eye);
+    void prepareLight(Engine& engine, Frame& f, const View& v);
+    // gl_lamp_map.cpp: the lamps' pools into the lamp map, for every view of the frame
+    void drawLampMap(Frame& f, RenderStats& stats);
     // gl_models.cpp
     void drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent,
                     bool shadows, Layer layer = Layer::All);

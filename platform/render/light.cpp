@@ -17,6 +17,7 @@ void Light::awake() {
     }
     if (!std::isfinite(range) || range <= 0) range = 12;
     if (!std::isfinite(spotAngle)) spotAngle = 70;
+    if (!std::isfinite(height) || height < 0) height = 0;
     if (type == "directional") {
         RenderWorld::of(engine()).countDirectional(+1);
         counted_ = true;
@@ -57,6 +58,40 @@ SceneLighting sceneLighting(const Engine& e) {
         }
     if (!out.anyLight) out.sun = {0.75f, 0.72f, 0.65f, 1};
     if (strongest < 0) out.direction = out.direction * (1 / out.direction.length());
+    return out;
+}
+
+std::vector<LampPool> lampPools(const Engine& e, float centreX, float centreZ, float half,
+                                float margin, float fade) {
+    std::vector<LampPool> out;
+    const RenderWorld* world = RenderWorld::find(e);
+    if (!world) return out;
+    for (const Light* light : world->lights()) {
+        if (!light->lamp() || !std::isfinite(light->intensity) || light->intensity <= 0) continue;
+        const SceneObject& o = light->object();
+        LampPool p;
+        p.position = o.position();
+        p.range = light->range;
+        p.ground = light->height > 0 ? p.position.y - light->height : 0;
+        // The light dies out `range` from the lamp: on the ground that is a circle round the
+        // point beneath it. A lamp on or under its ground lights none of it.
+        float drop = p.position.y - p.ground;
+        if (!std::isfinite(drop) || drop <= 0 || drop >= p.range) continue;
+        p.reach = std::sqrt(p.range * p.range - drop * drop);
+        float edge =
+            std::max(std::abs(p.position.x - centreX), std::abs(p.position.z - centreZ)) + p.reach;
+        p.weight = std::clamp((half - margin - edge) / std::max(fade, 1e-3f), 0.0f, 1.0f);
+        if (!(p.weight > 0)) continue;
+        float k = light->intensity * p.weight;
+        p.color = {light->color.r * k, light->color.g * k, light->color.b * k, 1};
+        if (light->spot()) {
+            Vec3 axis = o.rotation() * Vec3{0, 0, 1};
+            p.axis = axis.length() > 1e-4f ? axis * (1 / axis.length()) : Vec3{0, 0, 1};
+            float angle = std::clamp(light->spotAngle, 1.0f, 179.0f);
+            p.cosHalf = std::cos(angle * 0.5f * 3.14159265f / 180);
+        }
+        out.push_back(p);
+    }
     return out;
 }
 

@@ -6,12 +6,16 @@
 // that colour lights every face alike (a lightning flash brightens the whole scene, not only
 // the faces that look at it).
 //
-// A point or spot Light is a lamp (a headlight, a street lamp, a lit shop window): the forward
-// shader adds the nearest few to the sun and the sky, fading to nothing at `range`; a spot
-// shines along the object's forward (+z) in a cone of `spotAngle` degrees. Lamps are lit only
-// while the scene is dark (RenderSettings::dark()), so daytime frames pay nothing for them.
+// A point or spot Light is a lamp (a headlight, a street lamp, a lit shop window): it throws a
+// pool of light on the ground `height` metres below it, fading to nothing at `range`; a spot
+// shines along the object's forward (+z) in a cone of `spotAngle` degrees. The frontend paints
+// every pool around the eye into one small map of the ground and each lit pixel reads it once,
+// so a street of lamps costs a pixel no more than one lamp. Lamps are lit only while the scene
+// is dark (RenderSettings::dark()), so daytime frames pay nothing for them.
 // Scene files name the kind with "lightType", since "type" names the component there.
 #pragma once
+
+#include <vector>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/describe.h"
@@ -28,6 +32,8 @@ class Light : public Component {
     float ambientShare = 0;  // 0..1 of the light that reaches every face
     float range = 12;        // point and spot: metres
     float spotAngle = 70;    // spot: degrees, the whole cone
+    float height = 0;        // point and spot: metres above the ground they light; 0: the
+                             // ground is the world's level y = 0
     static void describe(Describe<Light>& d) {
         d.field("type", &Light::type)
             .field("lightType", &Light::type)
@@ -36,6 +42,7 @@ class Light : public Component {
         d.field("ambientShare", &Light::ambientShare).range(0, 1);
         d.field("range", &Light::range).range(0, 1e5);
         d.field("spotAngle", &Light::spotAngle).above(0, 180);
+        d.field("height", &Light::height).range(0, 1e3);
     }
     bool lamp() const { return type == "point" || type == "spot"; }
     bool spot() const { return type == "spot"; }
@@ -58,6 +65,26 @@ struct SceneLighting {
 // The directional lights as they shine this frame. A scene with no directional Light at all
 // gets the old fixed sun, so simple scenes and test fixtures keep their look.
 SceneLighting sceneLighting(const Engine& e);
+
+// A lamp's pool of light on the ground, as the frontend's lamp map paints it.
+struct LampPool {
+    Vec3 position;  // the lamp, in the world
+    float range = 0;
+    Color color{0, 0, 0, 1};  // rgb x intensity x `weight`
+    Vec3 axis{0, 0, 1};       // spot: where it shines
+    float cosHalf = -2;       // spot: cosine of half the cone; -2 for a point light
+    float ground = 0;         // the world height of the ground it lights
+    float reach = 0;          // metres across the ground from under the lamp to the pool's rim
+    float weight = 1;         // 1, fading to 0 as the pool nears the edge of the lit square
+};
+
+// The shown lamps whose pools fall in the square of ground centred on (centreX, centreZ) with
+// `half` metres from its middle to each edge, pools that come within `margin` metres of an
+// edge fading out over `fade` metres (they vanish before the square clips them, and come back
+// gently as the square moves). Lamps too high above their ground to reach it, or out, light
+// nothing and are left out.
+std::vector<LampPool> lampPools(const Engine& e, float centreX, float centreZ, float half,
+                                float margin, float fade);
 
 // A surface look that renderers share by reference: the scene swaps looks (dry road, snow) by
 // pointing a renderer's material slots at another Material.

@@ -2,6 +2,7 @@
 // the placeholder for a missing and a broken model, and night with a lamp.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -82,6 +83,33 @@ TEST(WindowModels, NightIsDarkAndALampLightsTheGroundUnderIt) {
     Picture cheap = take("cheap", "ModelsNight", "--quality 0");
     ASSERT_EQ(cheap.run.rc, 0) << cheap.run.err;
     EXPECT_LT(cheap.shot.meanBrightness(0, 0, 1, 1), dayAll * 0.4);
+}
+
+// Sixteen lamps in a square, seen from 60 m straight above: each lights its own pool of the
+// ground, not only the nearest few; the top of a pillar above the lamps stays in the dark.
+TEST(WindowModels, EveryLampOfAStreetLightsItsPoolAndNothingAboveIt) {
+    Picture p = take("grid", "LampGrid", "--render-scale 1");
+    SKIP_WITHOUT_GL(p.run);
+    ASSERT_EQ(p.run.rc, 0) << p.run.err;
+    const Shot& s = p.shot;
+    // Where a point (x, y, z) falls on the screen, as fractions from the top left.
+    const double halfHigh = std::tan(30 * 3.14159265 / 180), aspect = double(s.w) / s.h;
+    auto at = [&](double x, double y, double z, double r) {
+        double u = 0.5 + x / (2 * (60 - y) * halfHigh * aspect),
+               v = 0.5 - z / (2 * (60 - y) * halfHigh);
+        double du = r / (2 * (60 - y) * halfHigh * aspect), dv = r / (2 * (60 - y) * halfHigh);
+        return s.meanBrightness(u - du, v - dv, u + du, v + dv);
+    };
+    double gap = at(0, 0, 0, 1.5);
+    for (double x : {-24, -8, 8, 24})
+        for (double z : {-24, -8, 8, 24}) {
+            if (x == 8 && z == 8) continue;  // the pillar stands in this pool
+            double pool = at(x, 0, z, 1.5);
+            EXPECT_GT(pool, gap * 1.6 + 8) << "under the lamp at " << x << ", " << z;
+        }
+    // The pillar's top, 12 m up beside a lamp 5 m up, against the ground under that lamp.
+    double pillarTop = at(11, 12, 8, 0.6), ground = at(6.5, 0, 8, 0.6);
+    EXPECT_LT(pillarTop, ground * 0.75) << pillarTop << " on top, " << ground << " below";
 }
 
 }  // namespace

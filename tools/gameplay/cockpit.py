@@ -257,19 +257,17 @@ def wipers(v):
 
 def headlights(v):
     # Lit lamps (the bus model's lenses) and the light they throw on the road ahead, widening
-    # with distance.
+    # with distance: in the dark the two spots light it (the renderer's lamp map).
     s = buses.spec(v)
-    ahead = s.length / 2 - 6
     lamp_y, front = round(buses.ground_y(v) + s.skirt + 0.45, 3), round(s.length / 2 + 0.1, 3)
+    lamp_h = round(s.skirt + 0.45, 3)  # above the road the pools lie on
     return obj("Headlights", children=[
         obj("HeadlightL"), obj("HeadlightR"),
-        obj("BeamNear", mesh("box", "#f3e6a6"), position=[0, 0.04, 10 + ahead], scale=[2.6, 0.02, 7]),
-        obj("BeamFar", mesh("box", "#e9dc9c"), position=[0, 0.035, 19 + ahead], scale=[4.2, 0.02, 11]),
         # The light itself, for the dark: two spots along the road, dipped a little.
         obj("SpotLeft", comp("Light", lightType="spot", color=[1.0, 0.96, 0.85, 1], intensity=2.6, range=32,
-                             spotAngle=55), position=[-0.85, lamp_y, front], rotation=[7, -3, 0]),
+                             spotAngle=55, height=lamp_h), position=[-0.85, lamp_y, front], rotation=[7, -3, 0]),
         obj("SpotRight", comp("Light", lightType="spot", color=[1.0, 0.96, 0.85, 1], intensity=2.6, range=32,
-                              spotAngle=55), position=[0.85, lamp_y, front], rotation=[7, 3, 0]),
+                              spotAngle=55, height=lamp_h), position=[0.85, lamp_y, front], rotation=[7, 3, 0]),
     ], active=False)
 
 

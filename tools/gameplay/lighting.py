@@ -15,7 +15,7 @@ def street_lamp(name, x, z, yaw):
     # The model's lamp node follows the shown "Lamp" object; the Light throws its pool.
     return obj(name, comp("Renderer", model="street_lamp"), position=[x, 0, z], rotation=[0, yaw, 0], children=[
         obj("Lamp"),
-        obj("Glow", comp("Light", lightType="point", color=[1.0, 0.85, 0.6, 1], intensity=2.2, range=15),
+        obj("Glow", comp("Light", lightType="point", color=[1.0, 0.85, 0.6, 1], intensity=2.6, range=16),
             position=LAMP_HEAD),
     ])
 

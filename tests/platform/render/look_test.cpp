@@ -67,6 +67,60 @@ TEST_F(Look, ASceneWithoutLightsKeepsTheFixedSun) {
     EXPECT_NEAR(l.direction.length(), 1, 1e-5);
 }
 
+// Which lamps light the square of ground around the eye (here 50 m from its middle to each
+// edge, pools fading out over the last 10 m short of a 2 m margin), and the pool each throws.
+TEST_F(Look, LampsThrowPoolsOnTheGroundBelowThemInsideTheLitSquare) {
+    load(R"([
+      {"name": "Street", "position": [3, 6, 4], "components": [
+        {"type": "Light", "lightType": "point", "range": 10, "intensity": 2, "color": [1, 0.5, 0.25]}]},
+      {"name": "Hill", "position": [-10, 26, 0], "components": [
+        {"type": "Light", "lightType": "point", "range": 10, "height": 6}]},
+      {"name": "Head", "position": [0, 0.8, 10], "rotation": [0, 90, 0], "components": [
+        {"type": "Light", "lightType": "spot", "range": 20, "spotAngle": 60, "height": 0.8}]},
+      {"name": "Edge", "position": [40, 5, 0], "components": [
+        {"type": "Light", "lightType": "point", "range": 5.5}]},
+      {"name": "TooHigh", "position": [0, 12, 0], "components": [
+        {"type": "Light", "lightType": "point", "range": 10}]},
+      {"name": "Sunk", "position": [5, -1, 5], "components": [
+        {"type": "Light", "lightType": "point", "range": 10}]},
+      {"name": "Far", "position": [200, 5, 0], "components": [
+        {"type": "Light", "lightType": "point", "range": 10}]},
+      {"name": "Out", "active": false, "position": [0, 5, 0], "components": [
+        {"type": "Light", "lightType": "point", "range": 10}]},
+      {"name": "Dim", "position": [0, 5, 0], "components": [
+        {"type": "Light", "lightType": "point", "range": 10, "intensity": 0}]},
+      {"name": "Sun", "rotation": [50, 0, 0], "components": [{"type": "Light"}]}])");
+    std::vector<LampPool> pools = lampPools(*engine, 0, 0, 50, 2, 10);
+    ASSERT_EQ(pools.size(), 4u) << "the street, the hill, the headlight and the edge";
+    struct Want {
+        const char* name;
+        float ground, reach, weight;
+    };
+    const Want wants[] = {
+        {"street: the world's ground", 0, 8, 1},  // sqrt(10^2 - 6^2)
+        {"hill: 6 m below the lamp", 20, 8, 1},
+        {"headlight: 0.8 m below", 0, std::sqrt(400 - 0.64f), 1},
+        {"edge: 2.3 m of reach from 40 m out, 5.7 m short of 48", 0, 2.291288f, 0.570871f},
+    };
+    for (size_t i = 0; i < pools.size(); ++i) {
+        const Want& w = wants[i];
+        EXPECT_NEAR(pools[i].ground, w.ground, 1e-4) << w.name;
+        EXPECT_NEAR(pools[i].reach, w.reach, 1e-4) << w.name;
+        EXPECT_NEAR(pools[i].weight, w.weight, 1e-3) << w.name;
+    }
+    EXPECT_TRUE(nearlyEqual(pools[0].position, {3, 6, 4}));
+    EXPECT_NEAR(pools[0].color.r, 2, 1e-5) << "colour x intensity";
+    EXPECT_NEAR(pools[0].color.b, 0.5, 1e-5);
+    EXPECT_LT(pools[0].cosHalf, -1.5f) << "a point light has no cone";
+    EXPECT_TRUE(nearlyEqual(pools[2].axis, {1, 0, 0}, 1e-4f)) << "turned 90: along +x";
+    EXPECT_NEAR(pools[2].cosHalf, std::cos(30 * 3.14159265f / 180), 1e-5);
+    EXPECT_NEAR(pools[3].color.r, pools[3].weight, 1e-5) << "a fading pool dims";
+    // The square follows the eye: far from here only the far lamp is left.
+    pools = lampPools(*engine, 200, 0, 50, 2, 10);
+    ASSERT_EQ(pools.size(), 1u);
+    EXPECT_TRUE(nearlyEqual(pools[0].position, {200, 5, 0}));
+}
+
 TEST_F(Look, ARendererDrawsInItsFirstMaterialAndFallsBackToItsColour) {
     load(
         R"([{"name": "Wet", "components": [{"type": "Material", "color": [0.1, 0.1, 0.2], "gloss": 0.8}]},
