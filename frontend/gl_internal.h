@@ -240,6 +240,7 @@ struct GlRenderer::Impl {
     static glm::mat4 boundsBox(const Model& model, const glm::mat4& objectMatrix);
     std::vector<std::vector<Instance>> primBatch;  // per prim, this view's visible instances
     std::vector<int> primUsed;
+    std::vector<char> primMoves;  // per prim, this view: some instance of it moves
     std::vector<Instance> primUpload;
     GLuint modelIbo = 0;
     GLsizeiptr modelIboBytes = 0;

@@ -214,8 +214,12 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
     Impl& m = *impl_;
     if (!transparent) {
         // Cull per renderer, then gather every visible node-primitive by primitive.
-        for (int p : m.primUsed) m.primBatch[size_t(p)].clear();
+        for (int p : m.primUsed) {
+            m.primBatch[size_t(p)].clear();
+            m.primMoves[size_t(p)] = 0;
+        }
         m.primUsed.clear();
+        m.primMoves.resize(m.primBatch.size());
         for (const Impl::ModelItem* item : m.modelList) {
             // Far ones (and all in a map) go as their boxes, with the shapes.
             if (item->far || (v.modelsAsBoxes && item->boxed) || !Impl::inLayer(*item, layer))
@@ -234,6 +238,7 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
                 auto& b = m.primBatch[size_t(d.prim)];
                 if (b.empty()) m.primUsed.push_back(d.prim);
                 b.push_back(d.inst);
+                m.primMoves[size_t(d.prim)] |= char(item->moves);
             }
         }
         // One upload for the whole view; each draw points the instance slots at its share.
@@ -267,10 +272,13 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         GLintptr here = offset;
         offset += GLintptr(n) * GLintptr(sizeof(Instance));
         if (gp.transparent != transparent) continue;
+        // Where only moving things cast, what stands still takes no shadow lookups: the
+        // moving ones' shadows fall on the road and on each other.
+        bool shadowed = shadows && (shadowFixedCasters_ || m.primMoves[size_t(p)]);
         const Impl::LitUniforms& u =
-            m.litFor(f.perPixel, shadows, gp.texture != m.whiteTex, false, !f.light.lamps.empty());
+            m.litFor(f.perPixel, shadowed, gp.texture != m.whiteTex, false, !f.light.lamps.empty());
         if (&u != current) {
-            Impl::setLight(u, f.light, v.viewProj, v.eye, shadows);
+            Impl::setLight(u, f.light, v.viewProj, v.eye, shadowed);
             current = &u;
         }
         Impl::setMaterial(u, gp.color, gp.emissive, gp.gloss, gp.paint ? 1.0f : 0.0f,

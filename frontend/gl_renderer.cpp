@@ -329,6 +329,11 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         m.litFor(f.perPixel, shadows, false, false, !f.light.lamps.empty());
     const Impl::LitUniforms& merged =
         m.litFor(f.perPixel, shadows, false, true, !f.light.lamps.empty());
+    // Where only moving things cast, the patches of what stands (houses, props) take no shadow
+    // lookups; the wide ones (road, ground) do.
+    const bool standingShadowed = shadows && shadowFixedCasters_;
+    const Impl::LitUniforms& standing =
+        m.litFor(f.perPixel, standingShadowed, false, true, !f.light.lamps.empty());
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? m.shadowTex : 0);
     glActiveTexture(GL_TEXTURE2);
@@ -362,7 +367,6 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     drawModels(v, f, stats, false, shadows, layer);
 
     // Fixed things by patch, near to far; the wide ones (road, ground) after what stands on them.
-    Impl::setLight(merged, f.light, v.viewProj, eye, shadows);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.whiteTex);
     auto drawChunks = [&](const std::map<CellKey, Impl::Chunk>& set, bool countObjects) {
@@ -397,7 +401,9 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         }
     };
     if (layer != Layer::Moving) {
+        Impl::setLight(standing, f.light, v.viewProj, eye, standingShadowed);
         drawChunks(m.small, true);
+        Impl::setLight(merged, f.light, v.viewProj, eye, shadows);
         drawChunks(m.large, false);
     }
 
