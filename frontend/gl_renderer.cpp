@@ -248,7 +248,11 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     // Panel views (mirrors, minimap) go without the shadow map: small, and they would need
     // their own.
     drawPanelViews(engine, f, width, height);
-    if (shadowMapSize_ > 0) drawShadowMap(main, f, stats_);
+    // A moonlit night's sun is too faint for its shadow to show (a few levels of 255 on the
+    // darkest colours): no map, and no lookups, then.
+    const glm::vec3& sun = f.light.sunColor;
+    if (shadowMapSize_ > 0 && std::max({sun.r, sun.g, sun.b}) >= 0.15f)
+        drawShadowMap(main, f, stats_);
 
     // --- the screen, through the active camera, into the scaled target ---
     int w = std::max(1, int(std::lround(float(width) * scale_)));
