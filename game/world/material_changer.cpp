@@ -21,6 +21,11 @@ void MaterialChanger::ChangeToSnowMaterial() {
     // as the weather) still finds the slots, rather than dressing the renderer in nothing.
     if (!taken_) takeOriginals();
     Renderer& r = *meshRenderer;
+    if (!r.model.empty()) {
+        // A model brings its own materials: the snow goes on as the colour of its paint.
+        if (const Material* snow = snowMat.get()) r.tint = snow->color;
+        return;
+    }
     Table<Material> snow;
     for (int i = 0; i < originalMaterials.size(); ++i) snow.push_back(snowMat.get());
     r.materials = snow;

@@ -1,5 +1,6 @@
 // MaterialChanger: dresses its object in snow: every material slot of its renderer becomes
-// `snowMat`. Nothing takes the snow off again.
+// `snowMat`; a model renderer's paint (its materials named "Paint...") takes the snow's colour.
+// Nothing takes the snow off again.
 #pragma once
 
 #include "platform/core/behaviour.h"

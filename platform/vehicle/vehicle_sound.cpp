@@ -35,6 +35,9 @@ void VehicleSound::describe(Describe<VehicleSound>& d) {
         .field("airBrake", &VehicleSound::airBrake)
         .field("tyresRoad", &VehicleSound::tyresRoad)
         .field("tyresRough", &VehicleSound::tyresRough)
+        .field("starter", &VehicleSound::starter)
+        .field("tick", &VehicleSound::tick)
+        .field("indicators", &VehicleSound::indicators)
         .field("roads", &VehicleSound::roads)
         .field("maxPitch", &VehicleSound::maxPitch)
         .range(AudioSource::kMinPitch, AudioSource::kMaxPitch)
@@ -78,11 +81,14 @@ void VehicleSound::update() {
     updateEngine(v, dt);
     updateBrakes(v, kmh);
     updateTyres(v, kmh);
+    updateTick();
 }
 
 void VehicleSound::updateEngine(const Vehicle& v, float dt) {
     AudioSource* s = engineLoop.get();
-    if (!v.engineOn || !v.isActiveAndEnabled()) {
+    const AudioSource* start = starter.get();
+    bool started = !start || start->timesStarted() > 0;
+    if (!v.engineOn || !v.isActiveAndEnabled() || !started) {
         load_ = 0;
         if (s && s->isPlaying()) s->stop();
         return;
@@ -128,6 +134,27 @@ void VehicleSound::updateTyres(const Vehicle& v, float kmh) {
     keepLoop(tyresRough.get(), onRoad_ ? 0 : volume, rate);
 }
 
+void VehicleSound::updateTick() {
+    unsigned on = 0;
+    for (int i = 0; i < indicators.size() && i < 32; ++i)
+        if (const SceneObject* side = indicators.tryGet(i); side && side->activeInHierarchy())
+            on |= 1u << i;
+    unsigned fresh = on & ~sidesOn_;
+    sidesOn_ = on;
+    AudioSource* s = tick.get();
+    if (!s) return;
+    if (!on) {
+        if (s->isPlaying()) s->stop();
+    } else if (fresh || (!s->isPlaying() && !s->isPaused())) {
+        s->play();  // from the start, as the side's blink starts again
+    }
+}
+
+bool VehicleSound::ticking() const {
+    const AudioSource* s = tick.get();
+    return s && s->isPlaying();
+}
+
 bool VehicleSound::overRoad() const {
     if (roads.size() == 0) return true;
     Vec3 p = object().position();
@@ -153,9 +180,10 @@ bool VehicleSound::overRoad() const {
 }
 
 void VehicleSound::onDisable() {
-    for (AudioSource* s : {engineLoop.get(), tyresRoad.get(), tyresRough.get()})
+    for (AudioSource* s : {engineLoop.get(), tyresRoad.get(), tyresRough.get(), tick.get()})
         if (s && s->isPlaying()) s->stop();
     load_ = 0;
+    sidesOn_ = 0;
     resting_ = moved_ = false;
 }
 

@@ -4,7 +4,8 @@
 // speed, its loudness the load: quiet at idle, loud when pulling, quieter still when coasting
 // with the throttle up. The air brakes hiss once when the bus comes to rest on the brake and once
 // when the brake lets go at a standstill. The tyres roll louder and higher with speed: the road
-// loop over a shown road piece, the rough loop (grass, gravel) anywhere else.
+// loop over a shown road piece, the rough loop (grass, gravel) anywhere else. The indicators'
+// relay ticks once for the bus, however many sides blink (the hazard lights are no louder).
 // Every source is optional; a missing one only leaves its sound out.
 #pragma once
 
@@ -28,6 +29,13 @@ class VehicleSound : public Behaviour {
     Ref<AudioSource> airBrake;    // one hiss
     Ref<AudioSource> tyresRoad;   // looping roll on the road
     Ref<AudioSource> tyresRough;  // looping roll off the road
+    // The engine's start sound: with one, the engine loop is heard only once it has played (a
+    // bus waiting for its driver through the intro stands silent).
+    Ref<AudioSource> starter;
+    Ref<AudioSource> tick;  // looping relay click, while any of `indicators` is shown
+    // The indicator sides (their lamps blink while shown); a side coming on restarts the tick,
+    // in step with its lamps.
+    Table<SceneObject> indicators;
     // Road pieces, each a unit box scaled to its size: over a shown one the bus is on the road.
     // With none listed every ground counts as road.
     Table<SceneObject> roads;
@@ -53,11 +61,13 @@ class VehicleSound : public Behaviour {
     float engineVolume() const;                 // the engine loop's own volume now
     bool onRoad() const { return onRoad_; }
     int hisses() const { return hisses_; }
+    bool ticking() const;
 
   private:
     void updateEngine(const Vehicle& v, float dt);
     void updateBrakes(const Vehicle& v, float kmh);
     void updateTyres(const Vehicle& v, float kmh);
+    void updateTick();
     bool overRoad() const;
     // Each road piece's pose, worked out again only when the piece moves (the pieces are fixed,
     // and a long level has hundreds of them).
@@ -75,6 +85,7 @@ class VehicleSound : public Behaviour {
     bool resting_ = false;  // came to rest on the brake; the brake still held
     bool onRoad_ = true;
     int hisses_ = 0;
+    unsigned sidesOn_ = 0;  // one bit per indicator side, as last seen
 };
 
 }  // namespace wf

@@ -222,7 +222,7 @@ def lamp(name, x, y, z, colour, sx=0.3, sy=0.22, sz=0.06):
 
 def indicator_side(v, name, sx):
     # Front and rear lamps (the bus model's lenses follow the objects named after them) and a
-    # side repeater; they blink while the side is switched on, with the relay's tick.
+    # side repeater; they blink while the side is switched on (the bus's VehicleSound ticks).
     s, ground = buses.spec(v), buses.ground_y(v)
     tag = "L" if sx < 0 else "R"
     lamps = obj("Lamps", children=[
@@ -234,7 +234,6 @@ def indicator_side(v, name, sx):
     return obj(name, comp("Animator", defaultState="Blink", loops=["Blink"]),
                comp("AnimTrack", clip="Blink", target="Lamps", property="active",
                     keys=[0, 1, 0.4, 0, 0.8, 0]),
-               comp("AudioSource", clip="sounds/tick.wav", loop=True, playOnAwake=True, volume=0.7),
                children=[lamps], active=False)
 
 

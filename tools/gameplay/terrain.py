@@ -21,6 +21,7 @@ OUTSIDE = 380.0    # metres of mountains past the walls
 FLAT = 12.0        # metres from the road's middle where the ground is the road's level
 BLEND = 50.0       # and where it has become the valley side
 BELOW = -1.5       # what sinks under the valley floor stays out of sight
+GRASS = (0.42, 0.49, 0.30, 1)  # the slopes' colour (snow whitens it)
 
 
 def _noise(x, z):
@@ -100,7 +101,8 @@ def write_models(i=roads.PASS_LEVEL):
                     p = b * row + a
                     idx += [p, p + 1, p + row + 1, p, p + row + 1, p + row]
             w = GlbWriter()
-            grass = w.material("Ground", color=(0.42, 0.49, 0.30, 1), roughness=1.0)
+            # White paint: the renderer's tint gives it the grass's colour, or the snow's.
+            grass = w.material("PaintGround", color=(1, 1, 1, 1), roughness=1.0)
             name = "%s%d_%d" % (MODEL_PREFIX, ta, tb)
             w.node("Ground", mesh=w.mesh("Ground", pos, nor, None, idx, grass))
             with open(os.path.join(folder, name + ".glb"), "wb") as f:
@@ -116,5 +118,11 @@ def terrain_object(i):
     """The ground of the pass: one object per tile."""
     if i not in _tiles:
         _tiles[i] = write_models(i)
-    return obj("Terrain", children=[obj("Tile%d" % k, comp("Renderer", model=name))
-                                    for k, name in enumerate(_tiles[i])])
+    from .world import snow_changer, level_root, SNOWABLE  # late, as for the levels
+    kids = []
+    for k, name in enumerate(_tiles[i]):
+        kids.append(obj("Tile%d" % k, comp("Renderer", model=name, tint=list(GRASS)), snow_changer("SnowGround")))
+        path = level_root(i) + "/Place/Terrain/Tile%d" % k
+        if path not in SNOWABLE:
+            SNOWABLE.append(path)
+    return obj("Terrain", children=kids)

@@ -424,7 +424,8 @@ TEST_F(Cockpit, LampsBlinkWithATickWhileOn) {
     SceneObject& left = *gp->dblIndicators[1].child(0);
     SceneObject* lamps = left.findChild("Lamps");
     ASSERT_NE(lamps, nullptr);
-    auto* tick = left.get<AudioSource>();
+    // One relay for the bus, wherever the lamps are.
+    auto* tick = gp->players[1].findPath("Sounds/Tick")->get<AudioSource>();
     ASSERT_NE(tick, nullptr);
     EXPECT_FALSE(tick->isPlaying());
     gp->lindBtn();
@@ -437,7 +438,46 @@ TEST_F(Cockpit, LampsBlinkWithATickWhileOn) {
     EXPECT_GT(off, 30);
     EXPECT_TRUE(tick->isPlaying());
     gp->lindBtn();
+    engine->frame();
     EXPECT_FALSE(tick->isPlaying()) << "the relay stops with the lamps";
+}
+
+// The hazard lights blink both sides with the one tick the single indicator has, no louder; a
+// side coming on starts the tick again in step with its lamps.
+TEST_F(Cockpit, TheHazardLightsTickAsOneIndicatorDoes) {
+    drive(0, 2);
+    SceneObject& bus = gp->players[2];
+    auto* tick = bus.findPath("Sounds/Tick")->get<AudioSource>();
+    ASSERT_NE(tick, nullptr);
+    auto playingTicks = [&] {
+        int n = 0;
+        std::vector<SceneObject*> todo{&bus};
+        while (!todo.empty()) {
+            SceneObject* o = todo.back();
+            todo.pop_back();
+            for (const auto& c : o->children()) todo.push_back(c.get());
+            for (const auto& c : o->components())
+                if (auto* a = dynamic_cast<const AudioSource*>(c.get());
+                    a && a->isPlaying() && a->clip == tick->clip)
+                    ++n;
+        }
+        return n;
+    };
+    gp->lindBtn();
+    engine->frame();
+    float single = Audio::of(*engine).effectiveVolume(*tick);
+    EXPECT_EQ(playingTicks(), 1);
+    int starts = tick->timesStarted();
+    gp->dblIndBtn();
+    for (int f = 0; f < 30; ++f) engine->frame();
+    EXPECT_TRUE(gp->dblIndicators[2].child(0)->activeSelf());
+    EXPECT_TRUE(gp->dblIndicators[2].child(1)->activeSelf());
+    EXPECT_EQ(playingTicks(), 1) << "both sides, one relay";
+    EXPECT_FLOAT_EQ(Audio::of(*engine).effectiveVolume(*tick), single);
+    EXPECT_EQ(tick->timesStarted(), starts + 1) << "the right side came on: in step with it";
+    gp->dblIndBtn();
+    engine->frame();
+    EXPECT_EQ(playingTicks(), 0);
 }
 
 // --- keys and pad --------------------------------------------------------------------------

@@ -76,6 +76,36 @@ TEST_F(BusSound, EveryBusIdlesAtTheLoopsOwnRateAndRisesWithTheEngineUnderThrottl
     }
 }
 
+// Through the intro and the engine-start panel the bus waits for its driver: no engine heard
+// until the player starts it, in every level.
+TEST_F(BusSound, TheEngineIsSilentUntilThePlayerStartsIt) {
+    for (int level = 0; level < 5; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        registerGameComponents();
+        resetProcessState();
+        ads::resetForTests();
+        MainMenu::levelNo = level;
+        VehicleSelection::_index = level % 4;
+        engine = std::make_unique<Engine>(EngineOptions{WF_CONTENT_DIR});
+        ASSERT_TRUE(engine->scenes().loadNow("GamePlay"));
+        engine->frame();
+        gp = engine->findComponent<gamePlay>();
+        ASSERT_NE(gp, nullptr);
+        sound = gp->players[level % 4].get<VehicleSound>();
+        ASSERT_NE(sound, nullptr);
+        AudioSource& loop = source("EngineLoop");
+        run(6);
+        EXPECT_FALSE(loop.isPlaying()) << "idling in the intro";
+        gp->Skip();
+        run(2);
+        EXPECT_FALSE(loop.isPlaying()) << "idling at the engine-start panel";
+        gp->startEngine();
+        run(0.5);
+        EXPECT_TRUE(loop.isPlaying()) << "started";
+        EXPECT_GT(sound->engineVolume(), 0.2f);
+    }
+}
+
 TEST_F(BusSound, AirBrakesHissOnceAtAStopAndOnceWhenTheBrakeLetsGo) {
     start(0, 0);
     AudioSource& hiss = source("AirBrake");

@@ -131,6 +131,70 @@ TEST_F(Places, EveryBusStartsOnTheRoadInItsLaneFacingTheRoute) {
     }
 }
 
+// Where a point lies in a camera's picture: its angles off the middle, right and up (tangents),
+// and how far ahead; behind the camera `ahead` is not positive.
+constexpr float kRad = 3.14159265f / 180;
+
+struct InView {
+    float right, up, ahead;
+};
+InView inView(const SceneObject& cam, Vec3 p) {
+    Vec3 d = cam.rotation().conjugate() * (p - cam.position());
+    return {d.z > 0 ? d.x / d.z : 9, d.z > 0 ? d.y / d.z : 9, d.z};
+}
+
+// The drive path's point `metres` from its start.
+Vec3 alongPath(const DrivePath& path, float metres) {
+    for (int i = 0; i + 1 < path.pointCount(); ++i) {
+        Vec3 a = path.point(i), b = path.point(i + 1);
+        float seg = std::hypot(b.x - a.x, b.z - a.z);
+        if (metres <= seg) return a + (b - a) * (seg > 0 ? metres / seg : 0);
+        metres -= seg;
+    }
+    return path.point(path.pointCount() - 1);
+}
+
+// Every shot of every level's intro has the bus at its start in the picture, near enough to be
+// seen, and each intro shows the road ahead of it too: the shots follow the level's start.
+TEST_F(Places, EveryIntroShotFramesTheBusAtItsStartAndTheRouteAhead) {
+    // Inside a 16:9 picture of the intro cameras (about 50 by 29 degrees), with a margin.
+    const float wide = std::tan(22 * kRad), high = std::tan(13 * kRad);  // half angles
+    const int shots[] = {2, 1, 4, 1, 1};
+    for (int level = 0; level < 5; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        start(level, 0);
+        gamePlay* gp = engine->findComponent<gamePlay>();
+        ASSERT_NE(gp, nullptr);
+        SceneObject* bus = engine->find("/Players/Bus0");
+        DrivePath* path = engine->find("/Levels/Level" + std::to_string(level + 1) + "/DrivePath")
+                              ->get<DrivePath>();
+        ASSERT_TRUE(bus && path);
+        Vec3 ahead = alongPath(*path, 40);
+        std::vector<const SceneObject*> seen;
+        bool roadAhead = false;
+        for (int step = 0; step < 140 && !gp->rccCamera->activeInHierarchy(); ++step) {
+            const SceneObject* cam = nullptr;
+            for (int i = 0; i < gp->LevelCams.size(); ++i)
+                if (const SceneObject* c = gp->LevelCams.tryGet(i); c && c->activeInHierarchy())
+                    cam = c;
+            ASSERT_NE(cam, nullptr) << "no intro camera at " << step * 0.5 << " s";
+            if (std::find(seen.begin(), seen.end(), cam) == seen.end()) seen.push_back(cam);
+            InView b = inView(*cam, bus->position() + Vec3{0, 1.2f, 0});
+            EXPECT_TRUE(b.ahead > 4 && b.ahead < 40 && std::abs(b.right) < wide &&
+                        std::abs(b.up) < high)
+                << cam->name() << " at " << step * 0.5 << " s sees the bus at " << b.right << ", "
+                << b.up << ", " << b.ahead << " m";
+            InView a = inView(*cam, ahead);
+            roadAhead =
+                roadAhead || (a.ahead > 0 && std::abs(a.right) < wide && std::abs(a.up) < high);
+            seconds(0.5);
+        }
+        EXPECT_TRUE(gp->rccCamera->activeInHierarchy()) << "the intro ends";
+        EXPECT_EQ(int(seen.size()), shots[level]);
+        EXPECT_TRUE(roadAhead) << "a shot shows the route 40 m ahead";
+    }
+}
+
 TEST_F(Places, NoSolidSceneryStandsOnARoadOrItsPavement) {
     start(0, 0);
     for (int level = 0; level < 5; ++level) {

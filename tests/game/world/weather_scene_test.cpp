@@ -174,6 +174,28 @@ TEST_F(Scene, TheStormFlashesLightAndThunderOnlyInRain) {
     EXPECT_EQ(engine->find("/Players/Bus0/Rain")->get<AudioSource>()->oneShotsPlayed(), 0);
 }
 
+// Snow whitens the mountain pass's slopes as it does every other level's ground; without it
+// they keep their grass.
+TEST_F(Scene, SnowWhitensThePassTerrainAsTheOtherGround) {
+    for (Sky w : {Sky::None, Sky::Snow}) {
+        SCOPED_TRACE(w == Sky::Snow ? "snow" : "none");
+        LogCapture log;
+        start(w, 4, 0);
+        seconds(1);
+        Color snow = engine->find("/Materials/SnowGround")->get<Material>()->color;
+        EXPECT_EQ(drawn("/Levels/Level5/Ground") == snow, w == Sky::Snow);
+        SceneObject* terrain = engine->find("/Levels/Level5/Place/Terrain");
+        ASSERT_NE(terrain, nullptr);
+        ASSERT_GE(terrain->children().size(), 10u);
+        for (const auto& tile : terrain->children()) {
+            const Renderer* r = tile->get<Renderer>();
+            ASSERT_TRUE(r && !r->model.empty()) << tile->name();
+            EXPECT_EQ(r->tint == snow, w == Sky::Snow) << tile->name();
+        }
+        EXPECT_EQ(log.count(LogLevel::Error), 0) << log.dump();
+    }
+}
+
 // The intro's fade never covers the screen for long, and the captions type out above it.
 TEST_F(Scene, IntroFadesAreDipsAndCaptionsTypeOut) {
     for (int level = 0; level < 5; ++level) {
