@@ -144,6 +144,7 @@ struct GlRenderer::Impl {
         Instance inst;
         glm::vec3 centre{0};
         float radius = 0;
+        bool casts = true;
     };
     std::vector<Moving> moving;
     // A texture per panel camera, which the UI shows at the panel's rect.
@@ -213,7 +214,9 @@ struct GlRenderer::Impl {
     struct ModelItem {
         glm::mat4 objectMatrix{0};
         bool animated = false;  // has bound nodes: posed every frame
-        bool moves = false;     // animated or once seen moving: casts at every shadowed level
+        bool moves = false;     // animated or once seen moving
+        bool travels = false;   // once seen moving: casts at every shadowed level
+        bool casts = true;      // its renderer's castShadows
         std::vector<ModelDraw> draws;
         glm::vec3 centre{0};
         float radius = 0;

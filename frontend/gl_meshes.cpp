@@ -286,6 +286,8 @@ void GlRenderer::collectRenderers(Engine& engine) {
                     m.poseModel(*r, model, item);
                 if (fresh || (!item.moves && (shifted || item.animated))) ++m.fixedStamp;
                 item.moves = item.moves || shifted || item.animated;
+                item.travels = item.travels || shifted;
+                item.casts = r->castShadows;
                 // What moves keeps its whole box for the map's view.
                 item.boxed = item.far || (item.moves && r->rootNode() == -1);
                 if (item.boxed && !item.far)
@@ -335,7 +337,8 @@ void GlRenderer::collectRenderers(Engine& engine) {
             t.kind = kind;
             t.radius = radius;
             t.seen = m.generation;
-            if (!t.merged) m.moving.push_back({kind, {model, color}, centre, radius});
+            if (!t.merged)
+                m.moving.push_back({kind, {model, color}, centre, radius, r->castShadows});
         }
     }
     for (auto it = m.modelItems.begin(); it != m.modelItems.end();) {

@@ -131,7 +131,7 @@ void GlRenderer::drawShadowMap(const View& v, Frame& f, RenderStats& stats) {
     glUniformMatrix4fv(m.uDepthViewProj[0], 1, GL_FALSE, glm::value_ptr(lightViewProj));
     for (auto& b : m.shadowBatch) b.clear();
     for (const Impl::Moving& mv : m.moving)
-        if (mv.kind != int(ShapeKind::Plane) && inReach(mv.centre, mv.radius))
+        if (mv.casts && mv.kind != int(ShapeKind::Plane) && inReach(mv.centre, mv.radius))
             m.shadowBatch[mv.kind].push_back(mv.inst);
     for (int s = 0; s < kShapeCount; ++s) {
         auto& b = m.shadowBatch[s];
@@ -155,9 +155,10 @@ void GlRenderer::drawShadowMap(const View& v, Frame& f, RenderStats& stats) {
     for (int p : m.shadowPrims) m.primShadow[size_t(p)].clear();
     m.shadowPrims.clear();
     m.primShadow.resize(m.prims.size());
-    // Models that stand (houses, shops) cast only where fixed things cast at all.
+    // Models that stand (houses, shops, traffic lights that only change their lamps) cast only
+    // where fixed things cast at all.
     for (const Impl::ModelItem* item : m.modelList) {
-        if (item->far || (!item->moves && !shadowFixedCasters_)) continue;
+        if (item->far || !item->casts || (!item->travels && !shadowFixedCasters_)) continue;
         if (!inReach(item->centre, item->radius)) continue;
         for (const auto& d : item->draws) {
             if (m.prims[size_t(d.prim)].transparent) continue;  // glass lets the sun through

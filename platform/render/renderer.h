@@ -44,16 +44,18 @@ class Renderer : public Component {
     Vec3 offset;         // centre relative to the object, in its local frame
     // Material slots; a shape draws with slot 0's look, and with `color` while it has none.
     Table<Material> materials;
-    std::string model;       // content name of a .glb under models/; empty: the shape
-    std::string node;        // only this node of the model; empty: all of it
-    Color tint{1, 1, 1, 1};  // multiplies the model's materials named "Paint..."
+    std::string model;        // content name of a .glb under models/; empty: the shape
+    std::string node;         // only this node of the model; empty: all of it
+    Color tint{1, 1, 1, 1};   // multiplies the model's materials named "Paint..."
+    bool castShadows = true;  // false: nothing of it goes into the sun's shadow map
     static void describe(Describe<Renderer>& d) {
         d.field("shape", &Renderer::shape).field("color", &Renderer::color);
         d.field("size", &Renderer::size).field("offset", &Renderer::offset);
         d.field("materials", &Renderer::materials);
         d.field("model", &Renderer::model)
             .field("node", &Renderer::node)
-            .field("tint", &Renderer::tint);
+            .field("tint", &Renderer::tint)
+            .field("castShadows", &Renderer::castShadows);
     }
 
     // The colour the shape is drawn in this frame (a destroyed material reads as none).

@@ -416,8 +416,9 @@ def seated_riders(v):
         side = 1 if k % 2 == 0 else -1
         z = picked[k // 2]
         x, y = next((x, y) for x, y, z2 in seats if z2 == z and (x > 0) == (side > 0))
+        # Their shadows would fall inside the bus's own.
         out.append(kit.person("Seated%d" % k, PEOPLE[(k + 3) % len(PEOPLE)],
-                              [x, r(ground_y(v) + y), r(z - 0.05)], state="Sit"))
+                              [x, r(ground_y(v) + y), r(z - 0.05)], state="Sit", shadows=False))
     return out
 
 

@@ -72,7 +72,7 @@ POSE_TRANSITIONS = ["* -> Walk: Pose == 1", "* -> Sit: Pose == 2", "* -> Stand: 
 
 
 def person(name, model, position, yaw=0, state="Idle", transitions=None, extra_components=(),
-           walk_speed=1.0, children=()):
+           walk_speed=1.0, children=(), shadows=True):
     """A passenger: the model, one object per joint (named after its node, all directly below
     the person) and an Animator with the clips Idle, Walk (looping), Sit and Stand. It starts in
     `state`; by default the int parameter "Pose" switches it (1 walk, 2 sit, 3 stand up, 4 idle;
@@ -85,7 +85,8 @@ def person(name, model, position, yaw=0, state="Idle", transitions=None, extra_c
     anim = {"type": "Animator", "defaultState": state, "loops": ["Walk"], "speed": walk_speed,
             "transitions": list(POSE_TRANSITIONS if transitions is None else transitions)}
     joints = [_obj(n) for n in PERSON_NODES]
-    return _obj(name, [renderer(model), anim] + tracks + list(extra_components), joints + list(children),
+    shown = renderer(model) if shadows else renderer(model, castShadows=False)
+    return _obj(name, [shown, anim] + tracks + list(extra_components), joints + list(children),
                 position, [0, yaw, 0] if yaw else None)
 
 
