@@ -6,6 +6,7 @@
 #include "frontend/ui_layer.h"
 #include "platform/core/engine.h"
 #include "platform/render/camera.h"
+#include "platform/render/render_world.h"
 #include "platform/ui/ui.h"
 
 namespace wf {
@@ -51,37 +52,34 @@ void GlRenderer::drawPanelViews(Engine& engine, const Frame& f, int width, int h
     Impl& m = *impl_;
     // --- cameras that draw into a UI panel (minimap, mirrors) ---
     ++m.panelGeneration;
-    engine.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (auto& c : o.components()) {
-            auto* cam = dynamic_cast<Camera*>(c.get());
-            if (!cam || !cam->enabled()) continue;
-            SceneObject* panel = cam->targetPanel.get();
-            if (!panel || !panel->activeInHierarchy()) continue;  // nobody would see it
-            auto* rt = panel->get<RectTransform>();
-            if (!rt) continue;
-            float cx, cy, cw, ch;
-            rt->canvasRect(cx, cy, cw, ch);
-            float sx = float(width) / UiLayer::kCanvasWidth,
-                  sy = float(height) / UiLayer::kCanvasHeight;
-            // At the panel's own size, whatever the 3D pass's scale: a map or a mirror is a
-            // few pixels, and a stretched one loses its small icons.
-            int pw = std::clamp(int(std::lround(cw * sx)), 0, 4096);
-            int ph = std::clamp(int(std::lround(ch * sy)), 0, 4096);
-            if (pw < 2 || ph < 2) continue;
-            Impl::PanelTarget& t = m.panelTargets[cam];
-            t.seen = m.panelGeneration;
-            if (!m.ensurePanelTarget(t, pw, ph)) continue;
-            View view = viewThrough(cam, float(pw) / float(ph), drawDistance_);
-            if (glm::vec3(glm::inverse(view.view)[2]).y < -0.95f) {
-                drawMapView(*cam, view, f, t.fbo, pw, ph);
-            } else {
-                RenderStats ignored;
-                drawView(view, f, t.fbo, pw, ph, ignored, false);
-            }
-            panels_.push_back({panel, t.tex, cam->mirror});
+    static const std::vector<Camera*> kNone;
+    const RenderWorld* world = RenderWorld::find(engine);
+    for (Camera* cam : world ? world->cameras() : kNone) {
+        SceneObject* panel = cam->targetPanel.get();
+        if (!panel || !panel->activeInHierarchy()) continue;  // nobody would see it
+        auto* rt = panel->get<RectTransform>();
+        if (!rt) continue;
+        float cx, cy, cw, ch;
+        rt->canvasRect(cx, cy, cw, ch);
+        float sx = float(width) / UiLayer::kCanvasWidth,
+              sy = float(height) / UiLayer::kCanvasHeight;
+        // At the panel's own size, whatever the 3D pass's scale: a map or a mirror is a
+        // few pixels, and a stretched one loses its small icons.
+        int pw = std::clamp(int(std::lround(cw * sx)), 0, 4096);
+        int ph = std::clamp(int(std::lround(ch * sy)), 0, 4096);
+        if (pw < 2 || ph < 2) continue;
+        Impl::PanelTarget& t = m.panelTargets[cam];
+        t.seen = m.panelGeneration;
+        if (!m.ensurePanelTarget(t, pw, ph)) continue;
+        View view = viewThrough(cam, float(pw) / float(ph), drawDistance_);
+        if (glm::vec3(glm::inverse(view.view)[2]).y < -0.95f) {
+            drawMapView(*cam, view, f, t.fbo, pw, ph);
+        } else {
+            RenderStats ignored;
+            drawView(view, f, t.fbo, pw, ph, ignored, false);
         }
-    });
+        panels_.push_back({panel, t.tex, cam->mirror});
+    }
     for (auto it = m.panelTargets.begin(); it != m.panelTargets.end();) {
         if (it->second.seen == m.panelGeneration)
             ++it;

@@ -7,6 +7,7 @@
 #include "platform/core/engine.h"
 #include "platform/render/light.h"
 #include "platform/render/render_settings.h"
+#include "platform/render/render_world.h"
 #include "platform/render/weather.h"
 
 namespace wf {
@@ -158,13 +159,10 @@ bool GlRenderer::Impl::initWeather(std::string& error) {
 
 void GlRenderer::drawWeather(Engine& engine, const View& v) {
     // Every shown weather draws: far and near snow layers, rain on the bus and snow elsewhere.
-    std::vector<const WeatherParticles*> shown;
-    engine.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        if (auto* c = o.get<WeatherParticles>(); c && c->enabled()) shown.push_back(c);
-    });
     stats_.particlesDrawn = 0;
-    for (const WeatherParticles* wp : shown) drawParticles(engine, v, *wp);
+    const RenderWorld* world = RenderWorld::find(engine);
+    if (!world) return;
+    for (const WeatherParticles* wp : world->weathers()) drawParticles(engine, v, *wp);
 }
 
 void GlRenderer::drawParticles(Engine& engine, const View& v, const WeatherParticles& weather) {

@@ -59,6 +59,13 @@ void RenderWorld::add(Camera* c) {
 void RenderWorld::remove(Camera* c) {
     drop(cameras_, c);
 }
+void RenderWorld::add(WeatherParticles* w) {
+    weathers_.push_back(w);
+    ++changes_;
+}
+void RenderWorld::remove(WeatherParticles* w) {
+    drop(weathers_, w);
+}
 
 namespace {
 // Content names are plain: letters, digits, '_', '-', and '/' between folder names.

@@ -16,6 +16,7 @@ namespace wf {
 class Renderer;
 class Light;
 class Camera;
+class WeatherParticles;
 struct Model;
 
 class RenderWorld : public EngineModule {
@@ -26,6 +27,7 @@ class RenderWorld : public EngineModule {
     const std::vector<Renderer*>& renderers() const { return renderers_; }
     const std::vector<Light*>& lights() const { return lights_; }
     const std::vector<Camera*>& cameras() const { return cameras_; }
+    const std::vector<WeatherParticles*>& weathers() const { return weathers_; }
     // Counts additions and removals: the frontend rebuilds what it keeps per renderer only
     // when this changes.
     unsigned long long changes() const { return changes_; }
@@ -39,6 +41,8 @@ class RenderWorld : public EngineModule {
     int directionalLights() const { return directional_; }
     void countDirectional(int delta) { directional_ += delta; }
     void remove(Camera* c);
+    void add(WeatherParticles* w);
+    void remove(WeatherParticles* w);
 
     // The model content/models/<name>.glb, read on first use. A missing or unreadable file logs
     // one error line naming the file and the problem, and gives the placeholder model.
@@ -51,6 +55,7 @@ class RenderWorld : public EngineModule {
     std::vector<Renderer*> renderers_;
     std::vector<Light*> lights_;
     std::vector<Camera*> cameras_;
+    std::vector<WeatherParticles*> weathers_;
     unsigned long long changes_ = 0;
     int directional_ = 0;
     std::map<std::string, std::shared_ptr<const Model>> models_;

@@ -2,6 +2,7 @@
 #include "platform/render/weather.h"
 
 #include "platform/core/log.h"
+#include "platform/render/render_world.h"
 
 namespace wf {
 
@@ -11,6 +12,13 @@ void WeatherParticles::awake() {
                   "render");
         kind = "rain";
     }
+}
+
+void WeatherParticles::onEnable() {
+    RenderWorld::of(engine()).add(this);
+}
+void WeatherParticles::onDisable() {
+    RenderWorld::of(engine()).remove(this);
 }
 
 }  // namespace wf

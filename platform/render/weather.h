@@ -24,6 +24,8 @@ class WeatherParticles : public Component {
     // Metres per second downwards: drops fall fast, flakes drift.
     float fallSpeed() const { return snow() ? 1.3f : 11.0f; }
     void awake() override;
+    void onEnable() override;
+    void onDisable() override;
 };
 
 }  // namespace wf
