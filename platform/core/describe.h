@@ -109,6 +109,10 @@ struct ComponentType {
     std::function<std::unique_ptr<Component>()> create;
     std::vector<FieldDesc> fields;
     std::vector<HandlerDesc> handlers;
+    // Per-frame hooks the type overrides (bits of kFixedHook...): the engine visits a behaviour
+    // in a pass only when its type has that hook. All by default (a type the check cannot read).
+    static constexpr unsigned kFixedHook = 1, kUpdateHook = 2, kLateHook = 4;
+    unsigned hooks = kFixedHook | kUpdateHook | kLateHook;
 
     const FieldDesc* field(std::string_view n) const;
     const HandlerDesc* handler(std::string_view n) const;  // searches the bases too
@@ -338,6 +342,34 @@ class ComponentRegistry {
     std::map<std::string, const ComponentType*, std::less<>> types_;
 };
 
+class Behaviour;
+
+// Which of Behaviour's per-frame hooks T overrides: &T::update names Behaviour's own unless T
+// (or a base between them) declares one.
+template <class T>
+constexpr unsigned frameHooksOf() {
+    unsigned h = 0;
+    if constexpr (requires { &T::fixedUpdate; }) {
+        if (!std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>)
+            h |= ComponentType::kFixedHook;
+    } else {
+        h |= ComponentType::kFixedHook;
+    }
+    if constexpr (requires { &T::update; }) {
+        if (!std::is_same_v<decltype(&T::update), void (Behaviour::*)()>)
+            h |= ComponentType::kUpdateHook;
+    } else {
+        h |= ComponentType::kUpdateHook;
+    }
+    if constexpr (requires { &T::lateUpdate; }) {
+        if (!std::is_same_v<decltype(&T::lateUpdate), void (Behaviour::*)()>)
+            h |= ComponentType::kLateHook;
+    } else {
+        h |= ComponentType::kLateHook;
+    }
+    return h;
+}
+
 template <class T>
 const ComponentType& typeOf() {
     static const ComponentType type = [] {
@@ -345,6 +377,7 @@ const ComponentType& typeOf() {
         t.name = T::kTypeName;
         if constexpr (!std::is_abstract_v<T>)
             t.create = [] { return std::unique_ptr<Component>(new T()); };
+        t.hooks = frameHooksOf<T>();
         Describe<T> d(t);
         T::describe(d);
         return t;

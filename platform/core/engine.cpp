@@ -63,6 +63,11 @@ void Engine::attachLive(Component& c) {
     if (auto* b = dynamic_cast<Behaviour*>(&c); b && !b->registered_) {
         b->registered_ = true;
         behaviours_.push_back(b);
+        unsigned hooks = c.type_ ? c.type_->hooks : ~0u;
+        if (hooks & ComponentType::kFixedHook) fixedUpdaters_.push_back(b);
+        if (hooks & ComponentType::kUpdateHook) updaters_.push_back(b);
+        if (hooks & ComponentType::kLateHook) lateUpdaters_.push_back(b);
+        if (!b->started_) unstarted_.push_back(b);
     }
     if (!c.awoken_) {
         c.awoken_ = true;
@@ -96,6 +101,7 @@ void Engine::adopt(std::vector<std::shared_ptr<SceneObject>> roots) {
     ++structure_;
     for (auto& r : roots) {
         r->parent_ = nullptr;
+        r->moved();
         roots_.push_back(r);
     }
     for (auto& r : roots) goLive(*r);
@@ -149,6 +155,11 @@ void Engine::destroyNow(SceneObject& obj) {
             scheduler_.cancelInvoke(*b, "");
             b->registered_ = false;
             std::erase(behaviours_, b);
+            unsigned hooks = c->type_ ? c->type_->hooks : ~0u;
+            if (hooks & ComponentType::kFixedHook) std::erase(fixedUpdaters_, b);
+            if (hooks & ComponentType::kUpdateHook) std::erase(updaters_, b);
+            if (hooks & ComponentType::kLateHook) std::erase(lateUpdaters_, b);
+            if (!b->started_) std::erase(unstarted_, b);
         }
         if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
     }
@@ -177,6 +188,7 @@ void Engine::flushDestroys() {
             else
                 std::erase(roots_, obj);
             obj->parent_ = nullptr;
+            obj->moved();
         }
     }
     flushing_ = false;
@@ -244,33 +256,44 @@ void Engine::forEachBehaviour(const std::function<void(Behaviour&)>& fn) {
     }
 }
 
+template <class Fn>
+void Engine::runPass(std::vector<Behaviour*>& list, Fn&& fn) {
+    size_t n = list.size();  // behaviours added during the pass wait for the next one
+    for (size_t i = 0; i < n && i < list.size(); ++i) {
+        Behaviour* b = list[i];
+        if (b->liveEnabled_ && b->started_ && !b->object_->destroyed_) fn(*b);
+    }
+}
+
+void Engine::startNew() {
+    if (unstarted_.empty()) return;
+    size_t n = unstarted_.size();
+    for (size_t i = 0; i < n && i < unstarted_.size(); ++i) {
+        Behaviour* b = unstarted_[i];
+        if (b->started_ || !b->liveEnabled_ || b->object_->destroyed_) continue;
+        b->started_ = true;
+        guarded(*b, "start", [&] { b->start(); });
+    }
+    std::erase_if(unstarted_, [](const Behaviour* b) { return b->started_; });
+}
+
 void Engine::frame(double realSeconds) {
     if (!WF_EXPECTS(!inFrame_ && !flushing_, "Engine::frame() called from inside a frame")) return;
     inFrame_ = true;
     clock_.advanceFrame(realSeconds);
     device_->tickFrame(clock_.realDeltaTime());
 
-    forEachBehaviour([](Behaviour& b) {
-        if (!b.started_) {
-            b.started_ = true;
-            guarded(b, "start", [&] { b.start(); });
-        }
-    });
+    startNew();
     for (int steps = clock_.takeFixedSteps(); steps > 0; --steps) {
-        forEachBehaviour([](Behaviour& b) {
-            if (b.started_) guarded(b, "fixedUpdate", [&] { b.fixedUpdate(); });
-        });
+        runPass(fixedUpdaters_,
+                [](Behaviour& b) { guarded(b, "fixedUpdate", [&] { b.fixedUpdate(); }); });
         double dt = clock_.fixedStep();
         for (auto& [t, m] : modules_) m->fixedStep(dt);
     }
-    forEachBehaviour([](Behaviour& b) {
-        if (b.started_) guarded(b, "update", [&] { b.update(); });
-    });
+    runPass(updaters_, [](Behaviour& b) { guarded(b, "update", [&] { b.update(); }); });
     scheduler_.resumeDue();
     scheduler_.runDueInvokes();
-    forEachBehaviour([](Behaviour& b) {
-        if (b.started_) guarded(b, "lateUpdate", [&] { b.lateUpdate(); });
-    });
+    runPass(lateUpdaters_, [](Behaviour& b) { guarded(b, "lateUpdate", [&] { b.lateUpdate(); }); });
     for (auto& [t, m] : modules_) m->frameEnd();
     // A store that stopped saving (full disk, read-only folder) tries its file again now and then.
     if (prefs_) prefs_->maintain();

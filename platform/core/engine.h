@@ -114,6 +114,10 @@ class Engine {
     void flushDestroys();
     void destroyNow(SceneObject& obj);
     void forEachBehaviour(const std::function<void(Behaviour&)>& fn);
+    // One pass of a per-frame hook over the behaviours whose type has it, in creation order.
+    template <class Fn>
+    void runPass(std::vector<Behaviour*>& list, Fn&& fn);
+    void startNew();
 
     EngineOptions options_;
     GameClock clock_;
@@ -123,7 +127,10 @@ class Engine {
     // its answers while it stands (scenarios ask for the same component every frame).
     std::uint64_t structure_ = 0;
     mutable std::map<std::string, std::pair<std::uint64_t, Component*>, std::less<>> foundByType_;
-    std::vector<Behaviour*> behaviours_;
+    std::vector<Behaviour*> behaviours_;  // every registered behaviour, in creation order
+    // The same order, only those whose type has the hook (most have none but start).
+    std::vector<Behaviour*> fixedUpdaters_, updaters_, lateUpdaters_;
+    std::vector<Behaviour*> unstarted_;  // registered, start() not run yet
     std::vector<std::weak_ptr<SceneObject>> pendingDestroy_;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineModule>>> modules_;
     std::unique_ptr<PrefStore> ownPrefs_;

@@ -99,7 +99,7 @@ void SceneObject::setParent(SceneObject* parent) {
         std::erase(engine_->roots_, self);
     }
     parent_ = parent;
-    ++moved_;
+    moved();
     if (engine_) ++engine_->structure_;
     if (parent)
         parent->children_.push_back(self);
@@ -116,46 +116,62 @@ SceneObject& SceneObject::addChild(std::string name) {
     return *c;
 }
 
-Vec3 SceneObject::position() const {
-    if (!parent_) return localPos_;
-    return parent_->position() + parent_->rotation() * (parent_->lossyScale() * localPos_);
+void SceneObject::refreshPose() const {
+    // Iteratively from the highest stale ancestor down: a deep tree needs no deep recursion.
+    const SceneObject* chain[64];
+    int n = 0;
+    const SceneObject* o = this;
+    while (o && o->poseStale_) {
+        if (n == 64) {
+            o->refreshPose();
+            break;
+        }
+        chain[n++] = o;
+        o = o->parent_;
+    }
+    while (n > 0) {
+        const SceneObject& c = *chain[--n];
+        if (!c.parent_) {
+            c.pose_ = {c.localPos_, c.localRot_, c.localScale_};
+        } else {
+            const Pose& p = c.parent_->pose_;
+            c.pose_.pos = p.pos + p.rot * (p.scale * c.localPos_);
+            c.pose_.rot = (p.rot * c.localRot_).normalized();
+            c.pose_.scale = p.scale * c.localScale_;
+        }
+        c.poseStale_ = false;
+        ++c.poseVersion_;
+    }
 }
 
-Quat SceneObject::rotation() const {
-    if (!parent_) return localRot_;
-    return (parent_->rotation() * localRot_).normalized();
-}
-
-Vec3 SceneObject::lossyScale() const {
-    if (!parent_) return localScale_;
-    return parent_->lossyScale() * localScale_;
+void SceneObject::staleSubtree() {
+    poseStale_ = true;
+    for (auto& c : children_)
+        if (!c->poseStale_) c->staleSubtree();
 }
 
 std::uint64_t SceneObject::transformStamp() const {
-    std::uint64_t h = 1469598103934665603ull;
-    for (const SceneObject* o = this; o; o = o->parent_) {
-        h = (h ^ std::uint64_t(reinterpret_cast<std::uintptr_t>(o))) * 1099511628211ull;
-        h = (h ^ o->moved_) * 1099511628211ull;
-    }
-    return h;
+    if (poseStale_) refreshPose();
+    return poseVersion_;
 }
 
 void SceneObject::setPosition(Vec3 world) {
-    ++moved_;
+    moved();
     if (!parent_) {
         localPos_ = world;
         return;
     }
-    Vec3 s = parent_->lossyScale();
-    Vec3 rel = parent_->rotation().conjugate() * (world - parent_->position());
+    const Pose& p = parent_->pose();
+    Vec3 s = p.scale;
+    Vec3 rel = p.rot.conjugate() * (world - p.pos);
     localPos_ = {s.x != 0 ? rel.x / s.x : 0, s.y != 0 ? rel.y / s.y : 0,
                  s.z != 0 ? rel.z / s.z : 0};
 }
 
 void SceneObject::setRotation(Quat world) {
-    ++moved_;
+    moved();
     localRot_ =
-        parent_ ? (parent_->rotation().conjugate() * world).normalized() : world.normalized();
+        parent_ ? (parent_->pose().rot.conjugate() * world).normalized() : world.normalized();
 }
 
 Component* SceneObject::getByTypeName(std::string_view typeName) const {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -88,21 +89,28 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     Vec3 localPosition() const { return localPos_; }
     Quat localRotation() const { return localRot_; }
     Vec3 localScale() const { return localScale_; }
+    // Setting the value it already has (bit for bit) moves nothing: an animation holding its
+    // last key, or a car standing at a light, keeps the poses below it.
     void setLocalPosition(Vec3 p) {
+        if (sameBits(p, localPos_)) return;
         localPos_ = p;
-        ++moved_;
+        moved();
     }
     void setLocalRotation(Quat q) {
-        localRot_ = q.normalized();
-        ++moved_;
+        q = q.normalized();
+        if (sameBits(q, localRot_)) return;
+        localRot_ = q;
+        moved();
     }
     void setLocalScale(Vec3 s) {
+        if (sameBits(s, localScale_)) return;
         localScale_ = s;
-        ++moved_;
+        moved();
     }
-    Vec3 position() const;
-    Quat rotation() const;
-    Vec3 lossyScale() const;
+    // The world pose is kept per object and worked out again only after it or an ancestor moved.
+    Vec3 position() const { return pose().pos; }
+    Quat rotation() const { return pose().rot; }
+    Vec3 lossyScale() const { return pose().scale; }
     void setPosition(Vec3 world);
     void setRotation(Quat world);
     Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
@@ -136,6 +144,26 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     friend class Component;
     void enableTree(bool on);
 
+    template <class V>
+    static bool sameBits(const V& a, const V& b) {
+        return std::memcmp(&a, &b, sizeof(V)) == 0;
+    }
+    struct Pose {
+        Vec3 pos;
+        Quat rot;
+        Vec3 scale{1, 1, 1};
+    };
+    const Pose& pose() const {
+        if (poseStale_) refreshPose();
+        return pose_;
+    }
+    void refreshPose() const;
+    // A stale pose stales the whole subtree below it, so one that is already stale stops the walk.
+    void moved() {
+        if (!poseStale_) staleSubtree();
+    }
+    void staleSubtree();
+
     std::string name_;
     std::string tag_ = "Untagged";
     bool active_ = true;
@@ -149,7 +177,11 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     Vec3 localPos_;
     Quat localRot_;
     Vec3 localScale_{1, 1, 1};
-    std::uint32_t moved_ = 0;  // counts the transform's changes (see transformStamp)
+    // The world pose as last worked out; stale from creation until first asked for. A fresh pose
+    // implies fresh poses all the way up, so a move stales everything below it in one walk.
+    mutable Pose pose_;
+    mutable bool poseStale_ = true;
+    mutable std::uint64_t poseVersion_ = 0;  // bumped each time the pose is worked out
 };
 
 }  // namespace wf

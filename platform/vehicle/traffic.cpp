@@ -320,8 +320,16 @@ float Traffic::free(const void* id, const Footprint& me, bool isCar, const std::
     }
     // Junctions: claimed on the way in, or waited for while crossing traffic holds them.
     const double now = engine_.clock().time();
+    // The ground box round the look-ahead: most junctions are far outside it.
+    float x0 = ahead[0].x, x1 = x0, z0 = ahead[0].z, z1 = z0;
+    for (const Vec3& p : ahead) {
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+        z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+    }
     for (const TrafficJunction* j : junctions_) {
         Vec3 c = j->object().position();
+        const float reach = j->radius + 0.01f;
+        if (c.x < x0 - reach || c.x > x1 + reach || c.z < z0 - reach || c.z > z1 + reach) continue;
         size_t k = 0;
         while (k < ahead.size() && flatLength(flat(ahead[k] - c)) > j->radius) ++k;
         if (k == ahead.size()) continue;

@@ -1,6 +1,7 @@
 // The behaviour lifecycle order, activation through the tree, and deferred destruction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,29 @@ TEST_F(Lifecycle, AnExceptionInAHookIsOneErrorLineAndTheFrameGoesOn) {
     EXPECT_NE(std::find(log.begin(), log.end(), "a.update"), log.end());
 }
 
+struct StartOnly : Behaviour {
+    static constexpr const char* kTypeName = "StartOnly";
+    int starts = 0;
+    void start() override { ++starts; }
+    static void describe(Describe<StartOnly>&) {}
+};
+
+TEST_F(Lifecycle, PassesVisitOnlyTheHooksATypeHas) {
+    // Most scene behaviours only start; the per-frame passes leave them out, and a hook that a
+    // type inherits from a base between it and Behaviour still runs.
+    EXPECT_EQ(typeOf<StartOnly>().hooks, 0u);
+    EXPECT_EQ(typeOf<NamedProbe>().hooks,
+              ComponentType::kFixedHook | ComponentType::kUpdateHook | ComponentType::kLateHook);
+    auto& o = engine.createObject("O");
+    auto& s = o.add<StartOnly>();
+    probe(o, "p");
+    engine.frame();
+    engine.frame();
+    EXPECT_EQ(s.starts, 1);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "p.update"), 2);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "p.lateUpdate"), 2);
+}
+
 TEST(Transform, WorldAndLocalAgree) {
     Engine e;
     auto& p = e.createObject("P");
@@ -181,6 +205,93 @@ TEST(Transform, WorldAndLocalAgree) {
     EXPECT_EQ(e.find("/P/C"), &c);
     EXPECT_EQ(e.find("/P/X"), nullptr);
     EXPECT_EQ(e.find("P/C"), nullptr);
+}
+
+// The world pose worked out from the locals each time, as the tree defines it.
+struct Worked {
+    Vec3 pos;
+    Quat rot;
+    Vec3 scale;
+};
+Worked worked(const SceneObject& o) {
+    if (!o.parent()) return {o.localPosition(), o.localRotation(), o.localScale()};
+    Worked p = worked(*o.parent());
+    return {p.pos + p.rot * (p.scale * o.localPosition()), (p.rot * o.localRotation()).normalized(),
+            p.scale * o.localScale()};
+}
+
+TEST(Transform, KeptPosesFollowEveryChangeAbove) {
+    // Each change comes after the poses below were read (and so kept); the grandchild must see
+    // it, bit for bit, and its stamp must move; the other branch keeps its stamp.
+    struct Case {
+        const char* what;
+        void (*change)(SceneObject& root, SceneObject& mid, SceneObject& other);
+    };
+    const Case cases[] = {
+        {"root moves",
+         [](SceneObject& r, SceneObject&, SceneObject&) {
+             r.setLocalPosition({3, 1, -2});
+         }},
+        {"root turns",
+         [](SceneObject& r, SceneObject&, SceneObject&) {
+             r.setLocalRotation(Quat::euler({10, 70, 0}));
+         }},
+        {"root grows",
+         [](SceneObject& r, SceneObject&, SceneObject&) {
+             r.setLocalScale({2, 3, 0.5f});
+         }},
+        {"middle set in world space",
+         [](SceneObject&, SceneObject& m, SceneObject&) {
+             m.setPosition({-4, 2, 9});
+             m.setRotation(Quat::euler({0, -30, 5}));
+         }},
+        {"middle moves to the other branch",
+         [](SceneObject&, SceneObject& m, SceneObject& o) { m.setParent(&o); }},
+        {"middle becomes a root",
+         [](SceneObject&, SceneObject& m, SceneObject&) { m.setParent(nullptr); }},
+    };
+    for (const Case& c : cases) {
+        Engine e;
+        auto& root = e.createObject("R");
+        root.setLocalPosition({1, 0, 0});
+        root.setLocalRotation(Quat::euler({0, 30, 0}));
+        auto& mid = root.addChild("M");
+        mid.setLocalPosition({0, 2, 1});
+        mid.setLocalScale({1.5f, 1.5f, 1.5f});
+        auto& leaf = mid.addChild("L");
+        leaf.setLocalPosition({0.5f, 0, 2});
+        leaf.setLocalRotation(Quat::euler({0, 0, 20}));
+        auto& other = e.createObject("O");
+        other.setLocalPosition({-7, 0, 3});
+        auto& otherLeaf = other.addChild("OL");
+        otherLeaf.setLocalPosition({1, 1, 1});
+
+        (void)leaf.position();  // kept from here on
+        (void)otherLeaf.position();
+        std::uint64_t before = leaf.transformStamp(), otherBefore = otherLeaf.transformStamp();
+        c.change(root, mid, other);
+        Worked w = worked(leaf);
+        EXPECT_EQ(leaf.position(), w.pos) << c.what;
+        EXPECT_EQ(leaf.rotation(), w.rot) << c.what;
+        EXPECT_EQ(leaf.lossyScale(), w.scale) << c.what;
+        EXPECT_NE(leaf.transformStamp(), before) << c.what;
+        EXPECT_EQ(otherLeaf.transformStamp(), otherBefore) << c.what;
+    }
+}
+
+TEST(Transform, SettingTheSameValueMovesNothing) {
+    Engine e;
+    auto& p = e.createObject("P");
+    p.setLocalPosition({1, 2, 3});
+    auto& c = p.addChild("C");
+    std::uint64_t stamp = c.transformStamp();
+    p.setLocalPosition({1, 2, 3});
+    p.setLocalRotation(Quat{});
+    p.setLocalScale({1, 1, 1});
+    EXPECT_EQ(c.transformStamp(), stamp);
+    p.setLocalPosition({1, 2, 3.5f});
+    EXPECT_NE(c.transformStamp(), stamp);
+    EXPECT_EQ(c.position(), (Vec3{1, 2, 3.5f}));
 }
 
 TEST(Transform, EulerRoundTrip) {
