@@ -148,8 +148,7 @@ void UiLayer::draw(Engine& engine, int width, int height) {
     ImFont* font = ImGui::GetFont();
 
     std::set<std::string> shown;  // texts on screen, so a caption does not repeat one
-    engine.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
+    engine.forEachActiveObject([&](SceneObject& o) {
         auto* rt = o.get<RectTransform>();
         if (!rt) return;
         float cx, cy, cw, ch;
@@ -303,8 +302,7 @@ void UiLayer::draw(Engine& engine, int width, int height) {
     // Captions of what is being said, unless the scene already shows the same words.
     if (engine.prefs().getInt(kSubtitlesKey, 1) != 0) {
         std::vector<const std::string*> lines;
-        engine.forEachObject([&](SceneObject& o) {
-            if (!o.activeInHierarchy()) return;
+        engine.forEachActiveObject([&](SceneObject& o) {
             for (auto& c : o.components())
                 if (auto* a = dynamic_cast<AudioSource*>(c.get());
                     a && a->isPlaying() && !a->subtitle.empty() && !shown.count(a->subtitle))

@@ -26,20 +26,21 @@ float AnimTrack::length() const {
     return n > 0 ? keys[size_t((n - 1) * s)] : 0;
 }
 
-void AnimTrack::apply(SceneObject& obj, float t) const {
+AnimTrack::Sample AnimTrack::sample(float t) const {
+    Sample out;
     Property k = kind();
-    int s = stride();
+    int s = k == Property::Active ? 2 : 4;
     int n = int(keys.size()) / s;
-    if (n == 0 || k == Property::Unknown) return;
+    if (n == 0 || k == Property::Unknown) return out;
+    out.kind = k;
     auto key = [&](int i) { return &keys[size_t(i * s)]; };
     int hi = 0;
     while (hi < n && key(hi)[0] <= t) ++hi;
     if (k == Property::Active) {
-        const float* v = key(std::max(0, hi - 1));
-        obj.setActive(v[1] >= 0.5f);
-        return;
+        out.value.x = key(std::max(0, hi - 1))[1];
+        return out;
     }
-    Vec3 value;
+    Vec3& value = out.value;
     if (hi == 0 || hi == n) {
         const float* v = key(hi == 0 ? 0 : n - 1);
         value = {v[1], v[2], v[3]};
@@ -50,12 +51,27 @@ void AnimTrack::apply(SceneObject& obj, float t) const {
         float u = span > 0 ? (t - a[0]) / span : 1;
         value = {a[1] + (b[1] - a[1]) * u, a[2] + (b[2] - a[2]) * u, a[3] + (b[3] - a[3]) * u};
     }
-    if (k == Property::Position)
-        obj.setLocalPosition(value);
-    else if (k == Property::Rotation)
-        obj.setLocalRotation(Quat::euler(value));
-    else
-        obj.setLocalScale(value);
+    if (k == Property::Rotation) out.rotation = Quat::euler(value);
+    return out;
+}
+
+void AnimTrack::put(SceneObject& obj, const Sample& s) {
+    switch (s.kind) {
+        case Property::Active:
+            obj.setActive(s.value.x >= 0.5f);
+            break;
+        case Property::Position:
+            obj.setLocalPosition(s.value);
+            break;
+        case Property::Rotation:
+            obj.setLocalRotation(s.rotation);
+            break;
+        case Property::Scale:
+            obj.setLocalScale(s.value);
+            break;
+        case Property::Unknown:
+            break;
+    }
 }
 
 }  // namespace wf

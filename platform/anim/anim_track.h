@@ -31,8 +31,15 @@ class AnimTrack : public Component {
     Property kind() const;
     int stride() const { return kind() == Property::Active ? 2 : 4; }
     float length() const;  // time of the last key
-    // Applies the value at time t to `obj`.
-    void apply(SceneObject& obj, float t) const;
+    // The value at time t, and setting it on an object: apply(obj, t) is put(obj, sample(t)).
+    struct Sample {
+        Property kind = Property::Unknown;  // Unknown: nothing to set
+        Vec3 value;                         // position, scale or Euler degrees; x for "active"
+        Quat rotation;                      // Quat::euler(value), for "rotation"
+    };
+    Sample sample(float t) const;
+    static void put(SceneObject& obj, const Sample& s);
+    void apply(SceneObject& obj, float t) const { put(obj, sample(t)); }
 };
 
 }  // namespace wf

@@ -196,7 +196,9 @@ void Animator::bind() {
                        "anim");
             continue;
         }
-        bound_.push_back({t, target});
+        Bound& b = bound_.emplace_back();
+        b.track = t;
+        b.target = target;
     }
 }
 
@@ -222,9 +224,25 @@ void Animator::play(std::string_view s) {
 }
 
 void Animator::applyClip() {
-    float len = clipLength();
+    float len = 0;
+    for (Bound& b : bound_) {
+        const AnimTrack& track = *b.track;
+        if (b.keys != track.keys || b.property != track.property) {
+            b.keys = track.keys;
+            b.property = track.property;
+            b.length = track.length();
+            b.at = std::numeric_limits<float>::quiet_NaN();
+        }
+        len = std::max(len, b.length);
+    }
     float t = looping() && len > 0 ? std::fmod(time_, len) : std::min(time_, len);
-    for (const Bound& b : bound_) b.track->apply(*b.target, t);
+    for (Bound& b : bound_) {
+        if (!(b.at == t)) {
+            b.sample = b.track->sample(t);
+            b.at = t;
+        }
+        AnimTrack::put(*b.target, b.sample);
+    }
 }
 
 void Animator::update() {

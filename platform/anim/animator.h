@@ -13,11 +13,13 @@
 // hold their last frame. Time is game time, times speed.
 #pragma once
 
+#include <limits>
 #include <map>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/anim/anim_track.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/describe.h"
 
@@ -66,8 +68,15 @@ class Animator : public Behaviour {
         std::vector<Condition> when;
     };
     struct Bound {
-        const AnimTrack* track;
-        SceneObject* target;
+        const AnimTrack* track = nullptr;
+        SceneObject* target = nullptr;
+        // The track as last read, its length and its last sample: a clip holding its last key
+        // (a shut door, a lowered gate) is set again each frame without working it out again.
+        std::vector<float> keys;
+        std::string property;
+        float length = 0;
+        float at = std::numeric_limits<float>::quiet_NaN();
+        AnimTrack::Sample sample;
     };
     void parse();
     void bind();

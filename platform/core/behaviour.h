@@ -46,11 +46,14 @@ class Behaviour : public Component {
     bool isInvoking(std::string_view handler) const;
 
     bool started() const { return started_; }
+    std::uint64_t serial() const { return serial_; }  // creation order among behaviours
 
   private:
     friend class Engine;
     bool started_ = false;
     bool registered_ = false;
+    bool queued_ = false;       // waiting in the engine's list for its start()
+    std::uint64_t serial_ = 0;  // creation order, which start() calls follow
 };
 
 }  // namespace wf

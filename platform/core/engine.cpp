@@ -12,6 +12,13 @@
 
 namespace wf {
 
+namespace {
+// The heap's order: the earliest made on top.
+bool madeLater(const Behaviour* a, const Behaviour* b) {
+    return a->serial() > b->serial();
+}
+}  // namespace
+
 Engine::Engine(EngineOptions options)
     : options_(std::move(options)), scheduler_(clock_), device_(std::make_unique<Device>()) {
     scenes_ = std::make_unique<SceneManager>(*this);
@@ -67,7 +74,7 @@ void Engine::attachLive(Component& c) {
         if (hooks & ComponentType::kFixedHook) fixedUpdaters_.push_back(b);
         if (hooks & ComponentType::kUpdateHook) updaters_.push_back(b);
         if (hooks & ComponentType::kLateHook) lateUpdaters_.push_back(b);
-        if (!b->started_) unstarted_.push_back(b);
+        b->serial_ = nextSerial_++;
     }
     if (!c.awoken_) {
         c.awoken_ = true;
@@ -81,6 +88,13 @@ void Engine::refreshEnabled(Component& c) {
     if (want == c.liveEnabled_) return;
     c.liveEnabled_ = want;
     if (want) {
+        if (auto* b = dynamic_cast<Behaviour*>(&c); b && b->registered_ && !b->started_) {
+            if (!b->queued_) {
+                b->queued_ = true;
+                pendingStart_.push_back(b);
+                std::push_heap(pendingStart_.begin(), pendingStart_.end(), madeLater);
+            }
+        }
         guarded(c, "onEnable", [&] { c.onEnable(); });
     } else {
         if (auto* b = dynamic_cast<Behaviour*>(&c)) scheduler_.stopOwner(*b);
@@ -159,7 +173,10 @@ void Engine::destroyNow(SceneObject& obj) {
             if (hooks & ComponentType::kFixedHook) std::erase(fixedUpdaters_, b);
             if (hooks & ComponentType::kUpdateHook) std::erase(updaters_, b);
             if (hooks & ComponentType::kLateHook) std::erase(lateUpdaters_, b);
-            if (!b->started_) std::erase(unstarted_, b);
+            if (b->queued_) {
+                std::erase(pendingStart_, b);
+                std::make_heap(pendingStart_.begin(), pendingStart_.end(), madeLater);
+            }
         }
         if (c->awoken_) guarded(*c, "onDestroy", [&] { c->onDestroy(); });
     }
@@ -224,13 +241,17 @@ std::vector<SceneObject*> Engine::roots() const {
     return out;
 }
 
+namespace {
+void walkLive(SceneObject& o, const std::function<void(SceneObject&)>& fn) {
+    if (o.destroyed()) return;
+    fn(o);
+    const auto& children = o.children();
+    for (size_t i = 0; i < children.size(); ++i) walkLive(*children[i], fn);
+}
+}  // namespace
+
 void Engine::forEachObject(const std::function<void(SceneObject&)>& fn) const {
-    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-        if (o.destroyed_) return;
-        fn(o);
-        for (size_t i = 0; i < o.children_.size(); ++i) walk(*o.children_[i]);
-    };
-    for (size_t i = 0; i < roots_.size(); ++i) walk(*roots_[i]);
+    for (size_t i = 0; i < roots_.size(); ++i) walkLive(*roots_[i], fn);
 }
 
 Component* Engine::findComponent(std::string_view typeName) const {
@@ -266,15 +287,29 @@ void Engine::runPass(std::vector<Behaviour*>& list, Fn&& fn) {
 }
 
 void Engine::startNew() {
-    if (unstarted_.empty()) return;
-    size_t n = unstarted_.size();
-    for (size_t i = 0; i < n && i < unstarted_.size(); ++i) {
-        Behaviour* b = unstarted_[i];
+    // As one walk through the behaviours in creation order: one enabled during the pass starts
+    // in it only if the walk has not passed it yet, and ones made during it wait for the next.
+    const std::uint64_t limit = nextSerial_;
+    std::uint64_t passed = 0;
+    std::vector<Behaviour*> later;
+    while (!pendingStart_.empty()) {
+        std::pop_heap(pendingStart_.begin(), pendingStart_.end(), madeLater);
+        Behaviour* b = pendingStart_.back();
+        pendingStart_.pop_back();
+        if (b->serial_ >= limit || b->serial_ <= passed) {
+            later.push_back(b);
+            continue;
+        }
+        passed = b->serial_;
+        b->queued_ = false;
         if (b->started_ || !b->liveEnabled_ || b->object_->destroyed_) continue;
         b->started_ = true;
         guarded(*b, "start", [&] { b->start(); });
     }
-    std::erase_if(unstarted_, [](const Behaviour* b) { return b->started_; });
+    for (Behaviour* b : later) {
+        pendingStart_.push_back(b);
+        std::push_heap(pendingStart_.begin(), pendingStart_.end(), madeLater);
+    }
 }
 
 void Engine::frame(double realSeconds) {

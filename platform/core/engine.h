@@ -66,6 +66,12 @@ class Engine {
     std::vector<SceneObject*> roots() const;
     // Every live object, pre-order, roots in order.
     void forEachObject(const std::function<void(SceneObject&)>& fn) const;
+    // Every object active in the hierarchy, pre-order: a hidden object's subtree is passed over
+    // whole (most of a scene sleeps in hidden levels and panels), not visited and asked.
+    template <class Fn>
+    void forEachActiveObject(Fn&& fn) const {
+        for (size_t i = 0; i < roots_.size(); ++i) walkActive(*roots_[i], fn);
+    }
     template <class T>
     T* findComponent() const;  // the first live, active-or-not component of type T
     Component* findComponent(std::string_view typeName) const;
@@ -104,6 +110,13 @@ class Engine {
     static void guarded(const Component& c, const char* what, const std::function<void()>& fn);
 
   private:
+    template <class Fn>
+    static void walkActive(SceneObject& o, Fn& fn) {
+        if (o.destroyed() || !o.activeSelf()) return;
+        fn(o);
+        const auto& children = o.children();
+        for (size_t i = 0; i < children.size(); ++i) walkActive(*children[i], fn);
+    }
     friend class SceneObject;
     friend class Component;
     friend class Behaviour;
@@ -130,7 +143,10 @@ class Engine {
     std::vector<Behaviour*> behaviours_;  // every registered behaviour, in creation order
     // The same order, only those whose type has the hook (most have none but start).
     std::vector<Behaviour*> fixedUpdaters_, updaters_, lateUpdaters_;
-    std::vector<Behaviour*> unstarted_;  // registered, start() not run yet
+    // Enabled since the last start pass and not started yet: a heap on creation order, so a
+    // frame's starts run in the order the behaviours were made whatever order they woke in.
+    std::vector<Behaviour*> pendingStart_;
+    std::uint64_t nextSerial_ = 1;
     std::vector<std::weak_ptr<SceneObject>> pendingDestroy_;
     std::vector<std::pair<std::type_index, std::unique_ptr<EngineModule>>> modules_;
     std::unique_ptr<PrefStore> ownPrefs_;

@@ -51,7 +51,7 @@ std::string at(float x, float y) {
 
 std::vector<SceneObject*> uiObjectsAt(const Engine& engine, float x, float y) {
     std::vector<SceneObject*> drawn;
-    engine.forEachObject([&](SceneObject& o) {
+    engine.forEachActiveObject([&](SceneObject& o) {
         UiRect r;
         if (takesPointer(o) && pointerRectOf(o, r) && r.contains(x, y)) drawn.push_back(&o);
     });
@@ -61,7 +61,7 @@ std::vector<SceneObject*> uiObjectsAt(const Engine& engine, float x, float y) {
 SceneObject* uiControlAt(const Engine& engine, float x, float y) {
     if (adsLayerCovers(engine, x, y)) return nullptr;  // an ad or the consent form is on top
     SceneObject* top = nullptr;
-    engine.forEachObject([&](SceneObject& o) {
+    engine.forEachActiveObject([&](SceneObject& o) {
         UiRect r;
         if (takesPointer(o) && pointerRectOf(o, r) && r.contains(x, y)) top = &o;
     });

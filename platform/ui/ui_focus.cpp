@@ -45,8 +45,8 @@ bool UiFocus::canFocus(const SceneObject& o) const {
 
 std::vector<SceneObject*> UiFocus::candidates() const {
     std::vector<SceneObject*> out;
-    engine_.forEachObject([&](SceneObject& o) {
-        if (o.activeInHierarchy() && control(o) && canFocus(o)) out.push_back(&o);
+    engine_.forEachActiveObject([&](SceneObject& o) {
+        if (control(o) && canFocus(o)) out.push_back(&o);
     });
     // Rows of controls whose centres lie within a few pixels read as one row.
     std::stable_sort(out.begin(), out.end(), [](SceneObject* a, SceneObject* b) {
@@ -217,8 +217,7 @@ bool UiFocus::back() {
     }
     SceneObject* cancel = nullptr;
     // The last drawn is on top: the cancel of the panel shown above the others.
-    engine_.forEachObject([&](SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
+    engine_.forEachActiveObject([&](SceneObject& o) {
         auto* b = o.get<Button>();
         if (b && b->enabled() && b->cancel && b->canReact() && uiTapOn(engine_, o).reaches)
             cancel = &o;

@@ -45,8 +45,8 @@ float DrivePath::length() const {
 
 DrivePath* DrivePath::current(Engine& engine) {
     DrivePath* found = nullptr;
-    engine.forEachObject([&](SceneObject& o) {
-        if (found || !o.activeInHierarchy()) return;
+    engine.forEachActiveObject([&](SceneObject& o) {
+        if (found) return;
         if (auto* p = o.get<DrivePath>(); p && p->pointCount() >= 2) found = p;
     });
     return found;

@@ -44,8 +44,8 @@ SceneObject* ChaseCamera::followed() {
     if (SceneObject* f = found_.get(); f && f->compareTag("Player") && f->activeInHierarchy())
         return f;
     SceneObject* found = nullptr;
-    engine().forEachObject([&](SceneObject& o) {
-        if (!found && o.compareTag("Player") && o.activeInHierarchy()) found = &o;
+    engine().forEachActiveObject([&](SceneObject& o) {
+        if (!found && o.compareTag("Player")) found = &o;
     });
     found_.reset(found);
     return found;

@@ -66,8 +66,7 @@ bool Footprint::overlaps(const Footprint& o) const {
 
 // --- lanes --------------------------------------------------------------------------------
 
-void TrafficLoop::build() const {
-    if (pts_.size() == points.size() / 3 && !start_.empty()) return;
+void TrafficLoop::rebuild() const {
     pts_.clear();
     start_.clear();
     for (size_t k = 0; k + 2 < points.size(); k += 3)
@@ -87,13 +86,30 @@ float TrafficLoop::length() const {
 }
 
 Vec3 TrafficLoop::at(float s) const {
+    size_t segment = 0;
+    return at(s, segment);
+}
+
+Vec3 TrafficLoop::at(float s, size_t& segment) const {
     float total = length();
     if (!(total > 0)) return pts_.empty() ? object().position() : pts_[0];
     s = std::fmod(s, total);
     if (s < 0) s += total;
-    auto it = std::upper_bound(start_.begin(), start_.end(), s);
-    size_t i = size_t(std::max<long>(0, long(it - start_.begin()) - 1));
+    // The segment holding s (start_[k] <= s < start_[k + 1]) is the search's answer too.
+    auto holds = [&](size_t k) {
+        return k + 1 < start_.size() && start_[k] <= s && s < start_[k + 1];
+    };
+    size_t i;
+    if (holds(segment)) {
+        i = segment;
+    } else if (holds(segment + 1)) {
+        i = segment + 1;
+    } else {
+        auto it = std::upper_bound(start_.begin(), start_.end(), s);
+        i = size_t(std::max<long>(0, long(it - start_.begin()) - 1));
+    }
     i = std::min(i, pts_.size() - 1);
+    segment = i;
     float seg = start_[i + 1] - start_[i];
     float k = seg > 0 ? (s - start_[i]) / seg : 0;
     Vec3 a = pts_[i], b = pts_[(i + 1) % pts_.size()];
@@ -412,9 +428,11 @@ void Traffic::moveCar(TrafficCar& c, double dt) {
     Footprint me = c.footprint();
     const float cruise = std::max(c.cruiseKmh > 0 ? c.cruiseKmh : loop->cruiseKmh, 1.0f) / 3.6f;
     const float look = std::clamp(c.v_ * c.v_ / (2 * kCarDecel) + 10, 10.0f, 60.0f);
-    std::vector<Vec3> ahead;
-    ahead.reserve(size_t(look / kSpacing) + 1);
-    for (float d = 0; d <= look; d += kSpacing) ahead.push_back(loop->at(c.s_ + me.halfLength + d));
+    std::vector<Vec3>& ahead = ahead_;
+    ahead.clear();
+    size_t segment = 0;
+    for (float d = 0; d <= look; d += kSpacing)
+        ahead.push_back(loop->at(c.s_ + me.halfLength + d, segment));
     float gap = free(&c, me, true, ahead, kSpacing, c.v_);
 
     // Slower round bends: the turn over the next 15 m, up to a lane's end.

@@ -56,9 +56,15 @@ class TrafficLoop : public Component {
     // Where the lane is s metres from its first point (wrapping round), and its direction there.
     Vec3 at(float s) const;
     Vec3 direction(float s) const;
+    // The same, for points taken one after another along the lane: `segment` carries the last
+    // one's segment over (start it at 0), so the next is found without a search.
+    Vec3 at(float s, size_t& segment) const;
 
   private:
-    void build() const;
+    void build() const {
+        if (pts_.size() != points.size() / 3 || start_.empty()) rebuild();
+    }
+    void rebuild() const;
     mutable std::vector<Vec3> pts_;
     mutable std::vector<float> start_;  // metres from the first point to each point
 };
@@ -199,6 +205,7 @@ class Traffic : public EngineModule {
     std::vector<TrafficHum*> hums_;
     std::map<const TrafficJunction*, Hold> holds_;
     std::vector<User> users_;
+    std::vector<Vec3> ahead_;  // a car's look-ahead points, kept for the next car's
     const void* vehicleId_ = nullptr;
 };
 
