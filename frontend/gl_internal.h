@@ -346,6 +346,13 @@ struct GlRenderer::View {
     std::array<glm::vec4, 6> planes{};
     float reach = 340;
     bool modelsAsBoxes = false;  // a map: each whole model one box of its mean colour
+    // Whether a sphere can show: within reach and not wholly behind any of the planes.
+    bool sees(glm::vec3 centre, float radius) const {
+        if (glm::length(centre - eye) - radius > reach) return false;
+        for (auto& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
     // viewProj and the culling planes from view and proj.
     void finish() {
         viewProj = proj * view;

@@ -224,12 +224,7 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
             // Far ones (and all in a map) go as their boxes, with the shapes.
             if (item->far || (v.modelsAsBoxes && item->boxed) || !Impl::inLayer(*item, layer))
                 continue;
-            bool visible =
-                !item->draws.empty() && glm::length(item->centre - v.eye) - item->radius <= v.reach;
-            for (auto& p : v.planes)
-                if (visible && glm::dot(glm::vec3(p), item->centre) + p.w < -item->radius)
-                    visible = false;
-            if (!visible) {
+            if (item->draws.empty() || !v.sees(item->centre, item->radius)) {
                 ++stats.instancesCulled;
                 continue;
             }

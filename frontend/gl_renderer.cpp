@@ -297,10 +297,7 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     for (auto& b : m.batch) b.clear();
     for (const Impl::Moving& mv : m.moving) {
         if (layer == Layer::Fixed) break;
-        bool visible = glm::length(mv.centre - eye) - mv.radius <= reach;
-        for (auto& p : planes)
-            if (visible && glm::dot(glm::vec3(p), mv.centre) + p.w < -mv.radius) visible = false;
-        if (!visible) {
+        if (!v.sees(mv.centre, mv.radius)) {
             ++stats.instancesCulled;
             continue;
         }
@@ -309,11 +306,8 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     for (const Impl::ModelItem* item : m.modelList) {
         if (!(item->far || (v.modelsAsBoxes && item->boxed)) || !Impl::inLayer(*item, layer))
             continue;
-        bool visible = glm::length(item->centre - eye) - item->radius <= reach;
-        for (auto& p : planes)
-            if (visible && glm::dot(glm::vec3(p), item->centre) + p.w < -item->radius)
-                visible = false;
-        if (visible) m.batch[int(ShapeKind::Box)].push_back({item->impostor, item->farColor});
+        if (v.sees(item->centre, item->radius))
+            m.batch[int(ShapeKind::Box)].push_back({item->impostor, item->farColor});
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
