@@ -244,6 +244,7 @@ struct GlRenderer::Impl {
     std::vector<std::vector<Instance>> primBatch;  // per prim, this view's visible instances
     std::vector<int> primUsed;
     std::vector<char> primMoves;  // per prim, this view: some instance of it moves
+    std::vector<std::pair<float, const ModelItem*>> nearItems;  // this view's, near to far
     std::vector<Instance> primUpload;
     GLuint modelIbo = 0;
     GLsizeiptr modelIboBytes = 0;

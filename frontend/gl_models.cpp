@@ -220,6 +220,7 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         }
         m.primUsed.clear();
         m.primMoves.resize(m.primBatch.size());
+        m.nearItems.clear();
         for (const Impl::ModelItem* item : m.modelList) {
             // Far ones (and all in a map) go as their boxes, with the shapes.
             if (item->far || (v.modelsAsBoxes && item->boxed) || !Impl::inLayer(*item, layer))
@@ -229,6 +230,13 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
                 continue;
             }
             ++stats.instancesDrawn;
+            m.nearItems.push_back({glm::length(item->centre - v.eye) - item->radius, item});
+        }
+        // Near to far, so each primitive's instances and the primitives themselves go front to
+        // back: what the near houses hide is then dropped by the depth test before it is shaded.
+        std::sort(m.nearItems.begin(), m.nearItems.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const auto& [dist, item] : m.nearItems) {
             for (const auto& d : item->draws) {
                 auto& b = m.primBatch[size_t(d.prim)];
                 if (b.empty()) m.primUsed.push_back(d.prim);
