@@ -38,9 +38,10 @@ void main() {
 }
 )";
 
-// As a lamp lights the ground: distance falling off to nothing at the range, the spot's
-// soft-edged cone, and half of it by the angle the light comes down at. With the cosine alone
-// a headlight's light, grazing the road, was a twelfth of what the eye expects of it.
+// As a lamp lights the ground: distance falling off to nothing at the range, the spot's cone
+// (its edge softer than a texel's stair), and half of it by the angle the light comes down at.
+// With the cosine alone a headlight's light, grazing the road, was a twelfth of what the eye
+// expects of it.
 const char* const kLampMapFS = R"(#version 330 core
 in vec3 vGround;
 flat in vec4 vPos;
@@ -54,7 +55,7 @@ void main() {
     float d = length(L);
     L /= max(d, 1e-3);
     float fall = max(1.0 - d / vPos.w, 0.0);
-    float cone = vDir.w < -1.5 ? 1.0 : smoothstep(vDir.w, mix(vDir.w, 1.0, 0.3), dot(-L, vDir.xyz));
+    float cone = vDir.w < -1.5 ? 1.0 : smoothstep(vDir.w, mix(vDir.w, 1.0, 0.5), dot(-L, vDir.xyz));
     vec3 c = vColor.rgb * ((0.5 + 0.5 * max(L.y, 0.0)) * fall * fall * cone);
     fragColor = vec4(c / uArea.w, clamp((vPos.y - uGround.x) / uGround.y, 0.0, 1.0));
 }

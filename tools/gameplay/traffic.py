@@ -258,7 +258,11 @@ def car(i, name, model, path, start, loop_pts):
                comp("BoxCollider", size=[w, h, l], center=[0, r(h / 2), 0]),
                comp("TrafficCar", start=r(start), size=[w, h, l], brakeLights=lamps),
                position=[r(loop_pts[0][0]), ROAD_TOP, r(loop_pts[0][1])],
-               children=[obj("BrakeLightL"), obj("BrakeLightR")])
+               children=[obj("BrakeLightL"), obj("BrakeLightR"),
+                         # One spot for both headlamps: in the dark it lights the road ahead.
+                         obj("Beam", comp("Light", lightType="spot", color=[1.0, 0.95, 0.82, 1],
+                                          intensity=1.8, range=20, spotAngle=60, height=0.65),
+                             position=[0, 0.65, r(l / 2)], rotation=[8, 0, 0])])
 
 
 def traffic(i):
