@@ -213,6 +213,7 @@ struct GlRenderer::Impl {
     };
     struct ModelItem {
         glm::mat4 objectMatrix{0};
+        glm::vec4 tint{1};      // the renderer's tint it was posed with
         bool animated = false;  // has bound nodes: posed every frame
         bool moves = false;     // animated or once seen moving
         bool travels = false;   // once seen moving: casts at every shadowed level

@@ -281,10 +281,15 @@ void GlRenderer::collectRenderers(Engine& engine) {
                 Impl::ModelItem& item = mi->second;
                 bool shifted = !fresh && std::memcmp(&item.objectMatrix, &model, sizeof model) != 0;
                 bool wasFar = item.far;
+                // A new tint (snow on the slopes) is a new look, as a move is.
+                const glm::vec4 tint{r->tint.r, r->tint.g, r->tint.b, r->tint.a};
+                bool retinted = !fresh && tint != item.tint;
+                item.tint = tint;
                 item.far = !fresh && m.farImpostor(*r, model, detailDistance_, item);
-                if (!item.far && (fresh || item.animated || shifted || wasFar))
+                if (!item.far && (fresh || item.animated || shifted || wasFar || retinted))
                     m.poseModel(*r, model, item);
-                if (fresh || (!item.moves && (shifted || item.animated))) ++m.fixedStamp;
+                if (fresh || retinted || (!item.moves && (shifted || item.animated)))
+                    ++m.fixedStamp;
                 item.moves = item.moves || shifted || item.animated;
                 item.travels = item.travels || shifted;
                 item.casts = r->castShadows;
