@@ -125,10 +125,12 @@ int main(int argc, char** argv) {
     int missed = 0;
     for (auto& f : reporter.figures) {
         if (f.budget <= 0) continue;
-        bool miss = f.unit == "fps" ? f.value < f.budget : f.value > f.budget;
+        // Rates (frames a second, times faster than real time) want at least their budget.
+        bool rate = f.unit == "fps" || f.unit == "x";
+        bool miss = rate ? f.value < f.budget : f.value > f.budget;
         if (!miss) continue;
         std::printf("bench: over budget: %s = %.2f %s (budget %s %.2f %s)\n", f.name.c_str(),
-                    f.value, f.unit.c_str(), f.unit == "fps" ? "at least" : "at most", f.budget,
+                    f.value, f.unit.c_str(), rate ? "at least" : "at most", f.budget,
                     f.unit.c_str());
         ++missed;
     }
