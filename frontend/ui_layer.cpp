@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "frontend/gl.h"
@@ -78,13 +77,6 @@ ImU32 col(Color c, float tint = 1, float alpha = 1) {
         ImVec4(ch(c.r * tint), ch(c.g * tint), ch(c.b * tint), ch(c.a * alpha)));
 }
 
-struct Rect {
-    float x, y, w, h;
-    bool contains(float px, float py) const {
-        return px >= x && py >= y && px < x + w && py < y + h;
-    }
-};
-
 bool componentStillOn(const SceneObject& o, const Component* c) {
     for (auto& own : o.components())
         if (own.get() == c) return true;
@@ -104,41 +96,142 @@ float tintFor(const Selectable* s, float& alpha) {
 
 }  // namespace
 
-UiLayer::UiLayer(std::filesystem::path contentDir) : content_(std::move(contentDir)) {}
+UiLayer::UiLayer(std::filesystem::path contentDir) : atlas_(std::move(contentDir)) {}
 UiLayer::~UiLayer() = default;
 
 void UiLayer::releaseTextures() {
-    for (auto& [path, t] : textures_)
-        if (t.id) glDeleteTextures(1, &t.id);
-    textures_.clear();
+    atlas_.release();
+    flat_.release();
 }
 
-const UiLayer::Texture* UiLayer::texture(const std::string& sprite) {
-    auto it = textures_.find(sprite);
-    if (it == textures_.end()) {
-        Texture t;
-        auto file = content_ / sprite;
-        int n = 0;
-        unsigned char* px = stbi_load(file.c_str(), &t.w, &t.h, &n, 4);
-        if (!px) {
-            // Drawn as its colour alone; one line per sprite, not per frame.
-            Log::warn(
-                "sprite '" + sprite + "' does not load (" + file.string() + "); drawing its colour",
-                "ui");
-        } else {
-            glGenTextures(1, &t.id);
-            glBindTexture(GL_TEXTURE_2D, t.id);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.w, t.h, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
-            stbi_image_free(px);
-        }
-        it = textures_.emplace(sprite, t).first;
+void UiLayer::refreshDrawables(Engine& engine) {
+    if (&engine == builtFor_ && engine.structureStamp() == builtStamp_) return;
+    builtFor_ = &engine;
+    builtStamp_ = engine.structureStamp();
+    drawables_.clear();
+    voices_.clear();
+    // Pre-order, so an object's nearest ancestor with a rect is already listed.
+    std::vector<std::pair<const SceneObject*, int>> open;  // ancestors with a rect
+    engine.forEachObject([&](SceneObject& o) {
+        for (auto& c : o.components())
+            if (auto* a = dynamic_cast<AudioSource*>(c.get())) voices_.push_back(a);
+        auto* rt = o.get<RectTransform>();
+        if (!rt) return;
+        auto inside = [&](const SceneObject* anc) {
+            for (const SceneObject* p = o.parent(); p; p = p->parent())
+                if (p == anc) return true;
+            return false;
+        };
+        while (!open.empty() && !inside(open.back().first)) open.pop_back();
+        Drawable d;
+        d.object = &o;
+        d.rect = rt;
+        d.parent = open.empty() ? -1 : open.back().second;
+        d.control = o.get<Selectable>();
+        d.image = o.get<Image>();
+        d.button = o.get<Button>();
+        d.slider = o.get<Slider>();
+        d.field = o.get<InputField>();
+        d.text = o.get<Text>();
+        open.push_back({&o, int(drawables_.size())});
+        drawables_.push_back(d);
+    });
+}
+
+// A sprite's rect, cut to the part of the sprite that can show, and drawn turned by `turn`
+// radians about `mid` (counter-clockwise for positive angles, as on a y-up canvas).
+void UiLayer::drawSprite(ImDrawList* dl, TexturedRect r, const UiAtlas::Sprite& s, ImU32 c,
+                         float turn, ImVec2 mid) {
+    if (!cutToBox(r, s.box)) return;
+    flat_.use(dl, false);
+    ImTextureID id = reinterpret_cast<ImTextureID>(intptr_t(s.texture));
+    ImVec2 ua(s.s(r.u0), s.t(r.v0)), ub(s.s(r.u1), s.t(r.v1));
+    if (turn == 0) {
+        dl->AddImage(id, ImVec2(r.ax, r.ay), ImVec2(r.bx, r.by), ua, ub, c);
+        return;
     }
-    return it->second.id ? &it->second : nullptr;
+    float cs = std::cos(turn), sn = std::sin(turn);
+    auto at = [&](float x, float y) {
+        float dx = x - mid.x, dy = y - mid.y;
+        return ImVec2(mid.x + dx * cs + dy * sn, mid.y - dx * sn + dy * cs);
+    };
+    dl->AddImageQuad(id, at(r.ax, r.ay), at(r.bx, r.ay), at(r.bx, r.by), at(r.ax, r.by), ua,
+                     ImVec2(ub.x, ua.y), ub, ImVec2(ua.x, ub.y), c);
+}
+
+void UiLayer::drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, ImU32 c) {
+    const Image& img = *d.image;
+    const UiAtlas::Sprite* sprite = img.sprite.empty() ? nullptr : atlas_.get(img.sprite);
+    float fill = std::clamp(img.fillAmount, 0.0f, 1.0f);
+    ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);
+    const std::string& method = img.fillMethod;
+    if (method == "horizontal" || method == "vertical") {
+        if (fill <= 0) return;
+        TexturedRect t{a.x, a.y, b.x, b.y, 0, 0, 1, 1};
+        if (method == "horizontal") {
+            t.bx = a.x + r.w * fill;
+            t.u1 = fill;
+        } else {  // fills from the bottom up
+            t.ay = b.y - r.h * fill;
+            t.v0 = 1 - fill;
+        }
+        if (sprite) {
+            drawSprite(dl, t, *sprite, c, 0, {});
+        } else {
+            flat_.use(dl, true);
+            dl->AddRectFilled(ImVec2(t.ax, t.ay), ImVec2(t.bx, t.by), c);
+        }
+    } else if (method == "radial" && fill < 1) {
+        // Clockwise from the top, as a dial gauge fills.
+        if (fill <= 0) return;
+        int segs = std::max(3, int(std::ceil(48 * fill)));
+        ImVec2 mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+        ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
+        flat_.use(dl, sprite == nullptr);
+        dl->PushTextureID(sprite ? reinterpret_cast<ImTextureID>(intptr_t(sprite->texture))
+                                 : ImGui::GetIO().Fonts->TexID);
+        dl->PrimReserve(segs * 3, segs * 3);
+        auto uv = [&](float u, float v) {
+            return sprite ? ImVec2(sprite->s(u), sprite->t(v)) : white;
+        };
+        auto at = [&](float t) {
+            float ang = 2 * float(M_PI) * t - float(M_PI) / 2;
+            float ux = 0.5f + 0.5f * std::cos(ang), uy = 0.5f + 0.5f * std::sin(ang);
+            // Out to the rect's edge so the full dial is the full rect.
+            float k = 1.0f / std::max(std::abs(std::cos(ang)), std::abs(std::sin(ang)));
+            ux = std::clamp(0.5f + (ux - 0.5f) * k, 0.0f, 1.0f);
+            uy = std::clamp(0.5f + (uy - 0.5f) * k, 0.0f, 1.0f);
+            return std::pair{ImVec2(a.x + ux * r.w, a.y + uy * r.h), uv(ux, uy)};
+        };
+        for (int i = 0; i < segs; ++i) {
+            auto [p0, u0] = at(fill * float(i) / float(segs));
+            auto [p1, u1] = at(fill * float(i + 1) / float(segs));
+            dl->PrimVtx(mid, uv(0.5f, 0.5f), c);
+            dl->PrimVtx(p0, u0, c);
+            dl->PrimVtx(p1, u1, c);
+        }
+        dl->PopTextureID();
+    } else if (float turn = d.object->localRotation().toEuler().z; std::abs(turn) > 0.01f) {
+        // A turned image (a needle on its dial) turns about its middle.
+        float rad = turn * float(M_PI) / 180;
+        ImVec2 mid((a.x + b.x) / 2, (a.y + b.y) / 2);
+        if (sprite) {
+            drawSprite(dl, {a.x, a.y, b.x, b.y, 0, 0, 1, 1}, *sprite, c, rad, mid);
+        } else {
+            float cs = std::cos(rad), sn = std::sin(rad);
+            auto at = [&](float dx, float dy) {
+                return ImVec2(mid.x + dx * cs + dy * sn, mid.y - dx * sn + dy * cs);
+            };
+            float hw = r.w / 2, hh = r.h / 2;
+            flat_.use(dl, true);
+            dl->AddQuadFilled(at(-hw, -hh), at(hw, -hh), at(hw, hh), at(-hw, hh), c);
+        }
+    } else if (sprite) {
+        drawSprite(dl, {a.x, a.y, b.x, b.y, 0, 0, 1, 1}, *sprite, c, 0, {});
+    } else {
+        flat_.use(dl, true);
+        dl->AddRectFilled(a, b, c);
+    }
 }
 
 void UiLayer::draw(Engine& engine, int width, int height) {
@@ -146,17 +239,18 @@ void UiLayer::draw(Engine& engine, int width, int height) {
     sy_ = float(height) / kCanvasHeight;
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     ImFont* font = ImGui::GetFont();
+    refreshDrawables(engine);
 
-    std::set<std::string> shown;  // texts on screen, so a caption does not repeat one
-    engine.forEachActiveObject([&](SceneObject& o) {
-        auto* rt = o.get<RectTransform>();
-        if (!rt) return;
-        float cx, cy, cw, ch;
-        rt->canvasRect(cx, cy, cw, ch);
-        Rect r{cx * sx_, cy * sy_, cw * sx_, ch * sy_};
+    shownTexts_.clear();  // texts on screen, so a caption does not repeat one
+    for (Drawable& d : drawables_) {
+        const RectTransform& rt = *d.rect;
+        d.x = rt.position.x + (d.parent >= 0 ? drawables_[size_t(d.parent)].x : 0);
+        d.y = rt.position.y + (d.parent >= 0 ? drawables_[size_t(d.parent)].y : 0);
+        SceneObject& o = *d.object;
+        if (!o.activeInHierarchy()) continue;
+        Rect r{d.x * sx_, d.y * sy_, rt.size.x * sx_, rt.size.y * sy_};
         ImVec2 a(r.x, r.y), b(r.x + r.w, r.y + r.h);
-        auto* sel = o.get<Selectable>();
-        if (sel && !sel->enabled()) sel = nullptr;
+        Selectable* sel = d.control && d.control->enabled() ? d.control : nullptr;
         float alpha = 1;
         float tint = tintFor(sel, alpha);
 
@@ -165,86 +259,23 @@ void UiLayer::draw(Engine& engine, int width, int height) {
             if (v.panel == &o) view = &v;
         if (view) {
             // GL rows run bottom-up; a mirror also swaps left and right.
+            flat_.use(dl, false);
             ImTextureID id = reinterpret_cast<ImTextureID>(intptr_t(view->texture));
             ImVec2 ua(view->mirror ? 1.0f : 0.0f, 1), ub(view->mirror ? 0.0f : 1.0f, 0);
             dl->AddImage(id, a, b, ua, ub, IM_COL32(255, 255, 255, int(255 * alpha)));
-        } else if (auto* img = o.get<Image>(); img && img->enabled()) {
-            const Texture* tex = img->sprite.empty() ? nullptr : texture(img->sprite);
-            float fill = std::clamp(img->fillAmount, 0.0f, 1.0f);
-            ImU32 c = col(img->color, tint, alpha);
-            ImTextureID id = tex ? reinterpret_cast<ImTextureID>(intptr_t(tex->id)) : nullptr;
-            const std::string& method = img->fillMethod;
-            if (method == "horizontal" || method == "vertical") {
-                ImVec2 fa = a, fb = b, ua(0, 0), ub(1, 1);
-                if (method == "horizontal") {
-                    fb.x = a.x + r.w * fill;
-                    ub.x = fill;
-                } else {  // fills from the bottom up
-                    fa.y = b.y - r.h * fill;
-                    ua.y = 1 - fill;
-                }
-                if (fill > 0) {
-                    if (id)
-                        dl->AddImage(id, fa, fb, ua, ub, c);
-                    else
-                        dl->AddRectFilled(fa, fb, c);
-                }
-            } else if (method == "radial" && fill < 1) {
-                // Clockwise from the top, as a dial gauge fills.
-                if (fill > 0) {
-                    int segs = std::max(3, int(std::ceil(48 * fill)));
-                    ImVec2 mid((a.x + b.x) / 2, (a.y + b.y) / 2);
-                    ImTextureID tid = id ? id : ImGui::GetIO().Fonts->TexID;
-                    ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
-                    dl->PushTextureID(tid);
-                    dl->PrimReserve(segs * 3, segs * 3);
-                    auto at = [&](float t) {
-                        float ang = 2 * float(M_PI) * t - float(M_PI) / 2;
-                        float ux = 0.5f + 0.5f * std::cos(ang), uy = 0.5f + 0.5f * std::sin(ang);
-                        // Out to the rect's edge so the full dial is the full rect.
-                        float k = 1.0f / std::max(std::abs(std::cos(ang)), std::abs(std::sin(ang)));
-                        ux = std::clamp(0.5f + (ux - 0.5f) * k, 0.0f, 1.0f);
-                        uy = std::clamp(0.5f + (uy - 0.5f) * k, 0.0f, 1.0f);
-                        return std::pair{ImVec2(a.x + ux * r.w, a.y + uy * r.h), ImVec2(ux, uy)};
-                    };
-                    for (int i = 0; i < segs; ++i) {
-                        auto [p0, u0] = at(fill * float(i) / float(segs));
-                        auto [p1, u1] = at(fill * float(i + 1) / float(segs));
-                        dl->PrimVtx(mid, id ? ImVec2(0.5f, 0.5f) : white, c);
-                        dl->PrimVtx(p0, id ? u0 : white, c);
-                        dl->PrimVtx(p1, id ? u1 : white, c);
-                    }
-                    dl->PopTextureID();
-                }
-            } else if (float turn = o.localRotation().toEuler().z; std::abs(turn) > 0.01f) {
-                // A turned image (a needle on its dial) turns about its middle, counter-clockwise
-                // for positive angles as on a y-up canvas.
-                float rad = turn * float(M_PI) / 180, cs = std::cos(rad), sn = std::sin(rad);
-                ImVec2 mid((a.x + b.x) / 2, (a.y + b.y) / 2);
-                auto at = [&](float dx, float dy) {
-                    return ImVec2(mid.x + dx * cs + dy * sn, mid.y - dx * sn + dy * cs);
-                };
-                float hw = r.w / 2, hh = r.h / 2;
-                ImVec2 p0 = at(-hw, -hh), p1 = at(hw, -hh), p2 = at(hw, hh), p3 = at(-hw, hh);
-                if (id)
-                    dl->AddImageQuad(id, p0, p1, p2, p3, ImVec2(0, 0), ImVec2(1, 0), ImVec2(1, 1),
-                                     ImVec2(0, 1), c);
-                else
-                    dl->AddQuadFilled(p0, p1, p2, p3, c);
-            } else if (id) {
-                dl->AddImage(id, a, b, ImVec2(0, 0), ImVec2(1, 1), c);
-            } else {
-                dl->AddRectFilled(a, b, c);
-            }
-        } else if (auto* btn = o.get<Button>(); btn && btn->enabled()) {
+        } else if (d.image && d.image->enabled()) {
+            drawImage(dl, d, r, col(d.image->color, tint, alpha));
+        } else if (d.button && d.button->enabled()) {
             // A button without an image still needs something to press.
+            flat_.use(dl, true);
             dl->AddRectFilled(a, b, col({0.25f, 0.45f, 0.75f, 0.9f}, tint, alpha), 6 * sy_);
         }
 
-        if (auto* s = o.get<Slider>(); s && s->enabled()) {
+        if (Slider* s = d.slider; s && s->enabled()) {
             float range = s->maxValue - s->minValue;
             float t = range != 0 ? std::clamp((s->value - s->minValue) / range, 0.0f, 1.0f) : 0;
             float midY = r.y + r.h / 2, th = std::max(4.0f, r.h * 0.25f);
+            flat_.use(dl, true);
             dl->AddRectFilled(ImVec2(a.x, midY - th / 2), ImVec2(b.x, midY + th / 2),
                               col({0.2f, 0.2f, 0.22f, 0.9f}, 1, alpha), th / 2);
             dl->AddRectFilled(ImVec2(a.x, midY - th / 2), ImVec2(a.x + r.w * t, midY + th / 2),
@@ -253,9 +284,11 @@ void UiLayer::draw(Engine& engine, int width, int height) {
                                 col({0.95f, 0.95f, 0.95f, 1}, tint, alpha));
         }
 
-        if (auto* f = o.get<InputField>(); f && f->enabled()) {
+        if (InputField* f = d.field; f && f->enabled()) {
             bool focused = editField_ == f && !editObj_.expired();
+            flat_.use(dl, true);
             dl->AddRectFilled(a, b, col({0.97f, 0.97f, 0.97f, 0.95f}, tint, alpha), 4 * sy_);
+            flat_.use(dl, false);  // ImGui draws its outlines from its font texture
             dl->AddRect(a, b,
                         col(focused ? Color{0.2f, 0.5f, 0.95f, 1} : Color{0.4f, 0.4f, 0.4f, 1}),
                         4 * sy_, 0, focused ? 2.0f : 1.0f);
@@ -277,14 +310,15 @@ void UiLayer::draw(Engine& engine, int width, int height) {
             dl->PopClipRect();
         }
 
-        if (auto* t = o.get<Text>(); t && t->enabled() && !t->text.empty()) {
+        if (Text* t = d.text; t && t->enabled() && !t->text.empty()) {
             float size = std::max(1.0f, t->fontSize * sy_ * engine.device().textScale());
             // Every text wraps at its rect's width and keeps its own line breaks.
+            flat_.use(dl, false);
             drawText(dl, font, size, r.x, r.y, r.w, r.h, t->alignment, t->text,
                      col(t->color, 1, alpha), r.w);
-            shown.insert(t->text);
+            shownTexts_.push_back(t->text);
         }
-    });
+    }
 
     // The keyboard's and the pad's focus: a ring a player can find on any panel colour (a
     // light line inside a dark one).
@@ -293,6 +327,7 @@ void UiLayer::draw(Engine& engine, int width, int height) {
         if (SceneObject* f = focus.focused(); f && uiRectOf(*f, fr)) {
             ImVec2 a(fr.x * sx_ - 4, fr.y * sy_ - 4),
                 b((fr.x + fr.w) * sx_ + 4, (fr.y + fr.h) * sy_ + 4);
+            flat_.use(dl, false);
             dl->AddRect(ImVec2(a.x - 2, a.y - 2), ImVec2(b.x + 2, b.y + 2),
                         IM_COL32(10, 10, 14, 255), 8 * sy_, 0, 3.0f);
             dl->AddRect(a, b, IM_COL32(255, 212, 59, 255), 6 * sy_, 0, 3.0f);
@@ -301,22 +336,22 @@ void UiLayer::draw(Engine& engine, int width, int height) {
 
     // Captions of what is being said, unless the scene already shows the same words.
     if (engine.prefs().getInt(kSubtitlesKey, 1) != 0) {
-        std::vector<const std::string*> lines;
-        engine.forEachActiveObject([&](SceneObject& o) {
-            for (auto& c : o.components())
-                if (auto* a = dynamic_cast<AudioSource*>(c.get());
-                    a && a->isPlaying() && !a->subtitle.empty() && !shown.count(a->subtitle))
-                    lines.push_back(&a->subtitle);
-        });
-        if (!lines.empty()) {
-            std::string said;
-            for (auto* l : lines) said += (said.empty() ? "" : "\n") + *l;
+        std::string said;
+        for (AudioSource* a : voices_) {
+            if (a->subtitle.empty() || !a->isPlaying() || !a->object().activeInHierarchy() ||
+                std::find(shownTexts_.begin(), shownTexts_.end(), a->subtitle) != shownTexts_.end())
+                continue;
+            said += (said.empty() ? "" : "\n") + a->subtitle;
+        }
+        if (!said.empty()) {
             float size = 26 * sy_;
             float bw = 1000 * sx_, x = (float(width) - bw) / 2;
             ImVec2 total = textSize(font, size, bw - 40 * sx_, said);
             float bh = total.y + 24 * sy_, y = float(height) - 40 * sy_ - bh;
+            flat_.use(dl, true);
             dl->AddRectFilled(ImVec2(x, y), ImVec2(x + bw, y + bh), IM_COL32(10, 12, 18, 190),
                               8 * sy_);
+            flat_.use(dl, false);
             drawText(dl, font, size, x + 20 * sx_, y, bw - 40 * sx_, bh, "center", said,
                      IM_COL32(255, 255, 255, 255), bw - 40 * sx_);
         }
@@ -328,7 +363,9 @@ void UiLayer::draw(Engine& engine, int width, int height) {
         float bw = 900 * sx_, x = (float(width) - bw) / 2, y = 24 * sy_;
         ImVec2 total = textSize(font, size, bw - 40 * sx_, notice);
         float bh = total.y + 20 * sy_;
+        flat_.use(dl, true);
         dl->AddRectFilled(ImVec2(x, y), ImVec2(x + bw, y + bh), IM_COL32(70, 20, 20, 225), 8 * sy_);
+        flat_.use(dl, false);
         drawText(dl, font, size, x + 20 * sx_, y, bw - 40 * sx_, bh, "center", notice,
                  IM_COL32(255, 255, 255, 255), bw - 40 * sx_);
     }
@@ -338,10 +375,12 @@ void UiLayer::draw(Engine& engine, int width, int height) {
         float w = float(width), h = float(height);
         float bw = w * 0.5f, bh = std::max(6.0f, 10 * sy_);
         ImVec2 a((w - bw) / 2, h - 40 * sy_), b(a.x + bw, a.y + bh);
+        flat_.use(dl, true);
         dl->AddRectFilled(a, b, IM_COL32(20, 20, 24, 200), bh / 2);
         dl->AddRectFilled(a, ImVec2(a.x + bw * std::clamp(*p, 0.0f, 1.0f), b.y),
                           IM_COL32(240, 190, 40, 255), bh / 2);
     }
+    flat_.finish(dl);
 }
 
 SceneObject* UiLayer::hit(Engine& engine, float x, float y) const {

@@ -3,14 +3,20 @@
 // controls' pointer events, clicks, slides and typing.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frontend/gl_renderer.h"
+#include "frontend/ui_atlas.h"
+#include "frontend/ui_flat_fill.h"
 #include "platform/ui/hit_test.h"
+
+struct ImDrawList;
+struct ImVec2;
 
 namespace wf {
 
@@ -18,6 +24,12 @@ class Engine;
 class SceneObject;
 class Selectable;
 class InputField;
+class RectTransform;
+class Image;
+class Button;
+class Slider;
+class Text;
+class AudioSource;
 
 class UiLayer {
   public:
@@ -42,7 +54,7 @@ class UiLayer {
     void beginEdit(SceneObject& field);  // the keyboard's focus opened it for typing
     bool editing() const;                // keys go to an input field rather than the game
 
-    // Deletes the sprites' GL textures; call while the context is current.
+    // Deletes the sprites' GL textures and the UI's program; call while the context is current.
     void releaseTextures();
 
     // Saved key: 0 hides the captions of voices, anything else (or none) shows them.
@@ -52,18 +64,39 @@ class UiLayer {
     static constexpr float kCanvasHeight = kUiCanvasHeight;
 
   private:
-    struct Texture {
-        unsigned id = 0;
-        int w = 0, h = 0;
+    // A UI object and its parts, listed once while the tree keeps its shape.
+    struct Drawable {
+        SceneObject* object = nullptr;
+        RectTransform* rect = nullptr;
+        int parent = -1;  // the nearest listed ancestor, whose place offsets this one's
+        Selectable* control = nullptr;
+        Image* image = nullptr;
+        Button* button = nullptr;
+        Slider* slider = nullptr;
+        InputField* field = nullptr;
+        Text* text = nullptr;
+        float x = 0, y = 0;  // on the canvas, this frame
     };
-    const Texture* texture(const std::string& sprite);
+    struct Rect {
+        float x, y, w, h;  // window pixels
+    };
+    // Lists the scene's UI objects and voices again when the tree has changed shape.
+    void refreshDrawables(Engine& engine);
+    void drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, unsigned color);
+    void drawSprite(ImDrawList* dl, TexturedRect r, const UiAtlas::Sprite& s, unsigned color,
+                    float turn, ImVec2 mid);
     // The control a pointer at window pixels (x, y) reaches (the platform's hit test).
     SceneObject* hit(Engine& engine, float x, float y) const;
     Selectable* grabbed() const;
     void slideTo(float x);
 
-    std::filesystem::path content_;
-    std::map<std::string, Texture> textures_;
+    UiAtlas atlas_;
+    UiFlatFill flat_;
+    std::vector<Drawable> drawables_;
+    std::vector<AudioSource*> voices_;  // every audio source, for the captions
+    const Engine* builtFor_ = nullptr;
+    std::uint64_t builtStamp_ = 0;
+    std::vector<std::string_view> shownTexts_;
     float sx_ = 1, sy_ = 1;
     std::weak_ptr<SceneObject> grabbedObj_;
     Selectable* grabbedCtl_ = nullptr;

@@ -72,6 +72,9 @@ class Engine {
     void forEachActiveObject(Fn&& fn) const {
         for (size_t i = 0; i < roots_.size(); ++i) walkActive(*roots_[i], fn);
     }
+    // Changes whenever objects or components come, go or change parents: a list drawn from a
+    // walk of the tree stays good while this stands (objects showing or hiding do not change it).
+    std::uint64_t structureStamp() const { return structure_; }
     template <class T>
     T* findComponent() const;  // the first live, active-or-not component of type T
     Component* findComponent(std::string_view typeName) const;

@@ -1,0 +1,38 @@
+// UiFlatFill: the UI's plain-colour shapes (panels, bars, buttons without a picture) drawn by a
+// shader that reads no texture. ImGui's own shader samples its white texel for every pixel of a
+// flat shape, and on a software rasteriser that fetch is most of what a panel costs.
+#pragma once
+
+struct ImDrawList;
+struct ImDrawCmd;
+
+namespace wf {
+
+class UiFlatFill {
+  public:
+    // From here on the list draws plain colours (true) or ImGui's textured shapes (false): text,
+    // pictures and outlines (ImGui draws thick lines from its font texture). Adds a state change
+    // only when the mode changes.
+    void use(ImDrawList* dl, bool flat);
+    // Back to ImGui's state, so that what draws after this list is untouched. Call at the end of
+    // each frame's drawing.
+    void finish(ImDrawList* dl) { use(dl, false); }
+    bool flat() const { return flat_; }
+
+    // Deletes the program; call while the context is current.
+    void release();
+
+  private:
+    static void begin(const ImDrawList* dl, const ImDrawCmd* cmd);
+    // Builds the program on first use, from ImGui's own (bound now): same attribute slots.
+    bool ready(unsigned imguiProgram);
+
+    unsigned program_ = 0;
+    int projection_ = -1;  // ProjMtx in our program
+    int imguiProjection_ = -1;
+    unsigned imguiProgram_ = 0;
+    bool failed_ = false;  // the program did not build: ImGui's draws every shape, as before
+    bool flat_ = false;
+};
+
+}  // namespace wf
