@@ -292,6 +292,9 @@ struct GlRenderer::Impl {
         int objects = 0;
     };
     std::map<CellKey, Chunk> small, large;
+    // The same patches as plain lists for the per-frame culling (a map's walk is a pointer
+    // chase per patch), refreshed whenever patches are rebuilt.
+    std::vector<const Chunk*> smallList, largeList;
     std::vector<std::pair<float, const Chunk*>> visible;
 
     ~Impl();  // gl_renderer.cpp, with the scaled target
@@ -310,6 +313,7 @@ struct GlRenderer::Impl {
     void emit(std::vector<WorldVertex>& out, const Tracked& t, bool split) const;
     // Rebuilds the patch buffers of the given cells, and all of the wide things when asked.
     void rebuild(const std::set<CellKey>& cells, bool wide);
+    void refreshChunkLists();
 
     // gl_sky_particles.cpp
     void buildSky(const Sky& sky, float rotationDeg);

@@ -238,6 +238,7 @@ void GlRenderer::Impl::rebuild(const std::set<CellKey>& cells, bool wide) {
         fill(c, v);
         c.objects = counts[k];
     }
+    refreshChunkLists();
     if (!wide) return;
     for (auto& [k, c] : large) release(c);
     large.clear();
@@ -256,6 +257,14 @@ void GlRenderer::Impl::rebuild(const std::set<CellKey>& cells, bool wide) {
         }
     }
     for (auto& [k, v] : wideVerts) fill(large[k], v);
+    refreshChunkLists();
+}
+
+void GlRenderer::Impl::refreshChunkLists() {
+    smallList.clear();
+    for (auto& [k, c] : small) smallList.push_back(&c);
+    largeList.clear();
+    for (auto& [k, c] : large) largeList.push_back(&c);
 }
 
 void GlRenderer::collectRenderers(Engine& engine) {

@@ -367,9 +367,10 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     // Fixed things by patch, near to far; the wide ones (road, ground) after what stands on them.
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, m.whiteTex);
-    auto drawChunks = [&](const std::map<CellKey, Impl::Chunk>& set, bool countObjects) {
+    auto drawChunks = [&](const std::vector<const Impl::Chunk*>& set, bool countObjects) {
         m.visible.clear();
-        for (auto& [k, c] : set) {
+        for (const Impl::Chunk* chunk : set) {
+            const Impl::Chunk& c = *chunk;
             glm::vec3 nearest = glm::clamp(eye, c.lo, c.hi);
             float dist = glm::length(nearest - eye);
             bool in = dist <= reach;
@@ -400,9 +401,9 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     };
     if (layer != Layer::Moving) {
         Impl::setLight(standing, f.light, v.viewProj, eye, standingShadowed);
-        drawChunks(m.small, true);
+        drawChunks(m.smallList, true);
         Impl::setLight(merged, f.light, v.viewProj, eye, shadows);
-        drawChunks(m.large, false);
+        drawChunks(m.largeList, false);
     }
 
     // Glass last, over what it shows, without hiding what is behind other glass.
