@@ -154,20 +154,23 @@ int heaviestLevel() {
     return best;
 }
 
-// A level driven by the autopilot as a player sees it, at the quality a player gets: a first
-// run teaches the window the best level this machine holds (as a player's first minutes do,
-// remembered in the data folder), the measured run starts from there.
+// A level driven by the autopilot as a new player sees it: at the default quality level
+// (shadows on), which a machine too slow for it would lower while playing (the quality-level
+// figures show what each level costs). A scripted run does not lower it, so what is measured is
+// the default level itself, however loaded the machine is.
+std::string driveArgs(const fs::path& dir, int level) {
+    std::ofstream(dir / "drive.wfs") << kDrive;
+    return "--scene GamePlay --level " + std::to_string(level) + " --script '" +
+           (dir / "drive.wfs").string() + "'";
+}
+
 void driveLevel(benchmark::State& state, int level, const Run& how) {
     fs::path dir =
         fs::temp_directory_path() / ("wf-bench-drive-" + std::to_string(level) +
                                      (how.xvfb ? "-x-" : "-") + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    std::ofstream(dir / "drive.wfs") << kDrive;
-    std::string args = "--scene GamePlay --level " + std::to_string(level) + " --script '" +
-                       (dir / "drive.wfs").string() + "'";
-    std::system(windowCommand(dir, args + " --calibrate", how).c_str());
-    measureWindow(state, dir, args, how);
+    measureWindow(state, dir, driveArgs(dir, level), how);
     state.counters["level"] = level;
     fs::remove_all(dir);
 }
@@ -192,6 +195,40 @@ void BM_WindowDrivingHeaviestLevel(benchmark::State& state) {
     driveLevel(state, heaviestLevel(), {});
 }
 BENCHMARK(BM_WindowDrivingHeaviestLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every level at the default quality, traffic and all: each one's mean and p99 frame against
+// the same budgets as the first level's.
+void BM_WindowDrivingEveryLevel(benchmark::State& state) {
+    fs::path dir = fs::temp_directory_path() / ("wf-bench-levels-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (auto _ : state) {
+        for (int level = 0; level < 5; ++level) {
+            fs::remove_all(dir / "data");
+            std::string cmd = windowCommand(dir, driveArgs(dir, level), {});
+            if (std::system(cmd.c_str()) != 0) {
+                state.SkipWithError("the windowed run failed (no GL context?)");
+                break;
+            }
+            std::ifstream in(dir / "stderr.txt");
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string out = text.str(), at = "level" + std::to_string(level);
+            double mean = grab(out, R"(mean ([0-9.]+) ms)");
+            double p99 = grab(out, R"(p99 ([0-9.]+) ms)");
+            if (mean <= 0) {
+                state.SkipWithError(("no frame figures in: " + out.substr(0, 200)).c_str());
+                break;
+            }
+            state.counters[at + "_frame_ms"] = mean;
+            state.counters["budget_" + at + "_frame_ms"] = 1000.0 / 60.0;
+            state.counters[at + "_p99_frame_ms"] = p99;
+            state.counters["budget_" + at + "_p99_frame_ms"] = 25;
+        }
+    }
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_WindowDrivingEveryLevel)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_WindowDrivingLevel1Xvfb(benchmark::State& state) {
     driveLevel(state, 0, {true});
