@@ -51,7 +51,7 @@ AnimTrack::Sample AnimTrack::sample(float t) const {
         float u = span > 0 ? (t - a[0]) / span : 1;
         value = {a[1] + (b[1] - a[1]) * u, a[2] + (b[2] - a[2]) * u, a[3] + (b[3] - a[3]) * u};
     }
-    if (k == Property::Rotation) out.rotation = Quat::euler(value);
+    if (k == Property::Rotation) out.rotation = Quat::euler(value).normalized();
     return out;
 }
 
@@ -64,7 +64,7 @@ void AnimTrack::put(SceneObject& obj, const Sample& s) {
             obj.setLocalPosition(s.value);
             break;
         case Property::Rotation:
-            obj.setLocalRotation(s.rotation);
+            obj.setLocalRotationNormalized(s.rotation);
             break;
         case Property::Scale:
             obj.setLocalScale(s.value);

@@ -35,7 +35,7 @@ class AnimTrack : public Component {
     struct Sample {
         Property kind = Property::Unknown;  // Unknown: nothing to set
         Vec3 value;                         // position, scale or Euler degrees; x for "active"
-        Quat rotation;                      // Quat::euler(value), for "rotation"
+        Quat rotation;                      // Quat::euler(value).normalized(), for "rotation"
     };
     Sample sample(float t) const;
     static void put(SceneObject& obj, const Sample& s);

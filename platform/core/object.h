@@ -102,6 +102,13 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
         localRot_ = q;
         moved();
     }
+    // The same for a rotation that is already the result of Quat::normalized() (a kept animation
+    // sample): it is not normalized a second time.
+    void setLocalRotationNormalized(Quat unit) {
+        if (sameBits(unit, localRot_)) return;
+        localRot_ = unit;
+        moved();
+    }
     void setLocalScale(Vec3 s) {
         if (sameBits(s, localScale_)) return;
         localScale_ = s;

@@ -117,7 +117,12 @@ Vec3 TrafficLoop::at(float s, size_t& segment) const {
 }
 
 Vec3 TrafficLoop::direction(float s) const {
-    Vec3 d = at(s + 0.75f) - at(s - 0.75f);
+    size_t ahead = 0, behind = 0;
+    return direction(s, ahead, behind);
+}
+
+Vec3 TrafficLoop::direction(float s, size_t& ahead, size_t& behind) const {
+    Vec3 d = at(s + 0.75f, ahead) - at(s - 0.75f, behind);
     float l = d.length();
     return l > 1e-5f ? d * (1 / l) : Vec3{0, 0, 1};
 }
@@ -436,10 +441,11 @@ void Traffic::moveCar(TrafficCar& c, double dt) {
     float gap = free(&c, me, true, ahead, kSpacing, c.v_);
 
     // Slower round bends: the turn over the next 15 m, up to a lane's end.
-    Vec3 here = flatUnit(loop->direction(c.s_));
+    size_t fore = 0, aft = 0;
+    Vec3 here = flatUnit(loop->direction(c.s_, fore, aft));
     float bend = 0;
     for (float d = 5; d <= 15; d += 5) {
-        Vec3 there = flatUnit(loop->direction(c.s_ + d));
+        Vec3 there = flatUnit(loop->direction(c.s_ + d, fore, aft));
         bend = std::max(bend, std::acos(std::clamp(dot(here, there), -1.0f, 1.0f)));
     }
     const float slow = std::min(kBendKmh / 3.6f, cruise);

@@ -59,6 +59,7 @@ class TrafficLoop : public Component {
     // The same, for points taken one after another along the lane: `segment` carries the last
     // one's segment over (start it at 0), so the next is found without a search.
     Vec3 at(float s, size_t& segment) const;
+    Vec3 direction(float s, size_t& ahead, size_t& behind) const;
 
   private:
     void build() const {
