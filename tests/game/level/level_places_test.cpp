@@ -7,20 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "game/ads/ad_access.h"
 #include "game/level/game_play.h"
-#include "game/level/process_state.h"
-#include "game/menu/main_menu.h"
-#include "game/menu/vehicle_selection.h"
-#include "game/register.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
-#include "platform/device/device.h"
 #include "platform/physics/collider.h"
-#include "platform/scene/scene_manager.h"
 #include "platform/vehicle/autopilot.h"
 #include "platform/vehicle/vehicle.h"
+#include "tests/support/gameplay_start.h"
 
 namespace wf {
 namespace {
@@ -42,16 +36,9 @@ struct Piece {
 
 class Places : public ::testing::Test {
   protected:
+    // The level started with its intro skipped and the engine on, the same draw on every run.
     void start(int level, int bus) {
-        registerGameComponents();
-        resetProcessState();
-        ads::resetForTests();
-        MainMenu::levelNo = level;
-        VehicleSelection::_index = bus;
-        engine = std::make_unique<Engine>(EngineOptions{WF_CONTENT_DIR});
-        engine->device().seed(7);
-        ASSERT_TRUE(engine->scenes().loadNow("GamePlay"));
-        engine->frame();
+        ASSERT_NO_FATAL_FAILURE(testing::startGamePlay(engine, gp, level, bus, 7));
     }
     void seconds(double s) {
         for (int i = 0, n = int(std::llround(s * 60)); i < n; ++i) engine->frame();
@@ -68,6 +55,7 @@ class Places : public ::testing::Test {
         return out;
     }
     std::unique_ptr<Engine> engine;
+    gamePlay* gp = nullptr;
 };
 
 bool onRoad(const std::vector<Piece>& rs, float x, float z, float margin = 0) {
@@ -81,12 +69,8 @@ TEST_F(Places, EveryBusStartsOnTheRoadInItsLaneFacingTheRoute) {
         for (int bus = 0; bus < 4; ++bus) {
             SCOPED_TRACE("level " + std::to_string(level) + " bus " + std::to_string(bus));
             LogCapture log;
-            start(level, bus);
-            // Taking the wheel, as a player does; then the bus stands on its wheels.
-            gamePlay* gp = engine->findComponent<gamePlay>();
-            ASSERT_NE(gp, nullptr);
-            gp->Skip();
-            gp->startEngine();
+            ASSERT_NO_FATAL_FAILURE(start(level, bus));
+            // With the wheel taken, as a player does, the bus stands on its wheels.
             seconds(1.2);
             gp->ok();
             seconds(0.5);
@@ -162,9 +146,7 @@ TEST_F(Places, EveryIntroShotFramesTheBusAtItsStartAndTheRouteAhead) {
     const int shots[] = {2, 1, 4, 1, 1};
     for (int level = 0; level < 5; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
-        start(level, 0);
-        gamePlay* gp = engine->findComponent<gamePlay>();
-        ASSERT_NE(gp, nullptr);
+        ASSERT_NO_FATAL_FAILURE(testing::loadGamePlay(engine, gp, level, 0, 7));
         SceneObject* bus = engine->find("/Players/Bus0");
         DrivePath* path = engine->find("/Levels/Level" + std::to_string(level + 1) + "/DrivePath")
                               ->get<DrivePath>();
@@ -196,7 +178,7 @@ TEST_F(Places, EveryIntroShotFramesTheBusAtItsStartAndTheRouteAhead) {
 }
 
 TEST_F(Places, NoSolidSceneryStandsOnARoadOrItsPavement) {
-    start(0, 0);
+    ASSERT_NO_FATAL_FAILURE(start(0, 0));
     for (int level = 0; level < 5; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         std::vector<Piece> rs = roads(level);
@@ -226,7 +208,7 @@ TEST_F(Places, NoSolidSceneryStandsOnARoadOrItsPavement) {
 
 // Every route is a real drive: 1.5 to 4 km from the start to the end of its way.
 TEST_F(Places, EveryRouteIsBetweenOneAndAHalfAndFourKilometres) {
-    start(0, 0);
+    ASSERT_NO_FATAL_FAILURE(start(0, 0));
     for (int level = 0; level < 5; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         SceneObject* o = engine->find("/Levels/Level" + std::to_string(level + 1) + "/DrivePath");
@@ -241,11 +223,7 @@ TEST_F(Places, EveryRouteIsBetweenOneAndAHalfAndFourKilometres) {
 // (on its surface all the way, never sinking through it or flying off it).
 TEST_F(Places, TheMountainPassClimbsTensOfMetresOnTheRoad) {
     LogCapture log;
-    start(4, 0);
-    gamePlay* gp = engine->findComponent<gamePlay>();
-    ASSERT_NE(gp, nullptr);
-    gp->Skip();
-    gp->startEngine();
+    ASSERT_NO_FATAL_FAILURE(start(4, 0));
     seconds(1.2);
     gp->ok();
     seconds(0.5);
@@ -281,7 +259,7 @@ TEST_F(Places, EachPlaceHasItsOwnAmbiencePlayingOnlyWhileItsLevelIsShown) {
     for (int level = 0; level < 5; ++level) {
         SCOPED_TRACE("level " + std::to_string(level));
         LogCapture log;
-        start(level, 0);
+        ASSERT_NO_FATAL_FAILURE(start(level, 0));
         seconds(0.5);
         for (int other = 0; other < 5; ++other) {
             SceneObject* o =
