@@ -19,7 +19,7 @@ inline bool toInt(const std::string& s, long long& out) {
     return ec == std::errc() && p == s.data() + s.size();
 }
 
-inline std::string secondsText(double s) {
+inline std::string numberText(double s) {
     std::ostringstream o;
     o << s;
     return o.str();
@@ -34,7 +34,7 @@ constexpr long long kMaxFrames = 24 * 3600 * 60;
 inline bool toSeconds(const std::string& s, double& out) {
     return toDouble(s, out) && out >= 0 && out <= kMaxWaitSeconds;
 }
-inline const std::string kSecondsRange = "wants seconds from 0 to " + secondsText(kMaxWaitSeconds);
+inline const std::string kSecondsRange = "wants seconds from 0 to " + numberText(kMaxWaitSeconds);
 
 inline int framesFor(double seconds) {
     return int(std::clamp(std::llround(seconds * 60.0), 0LL, kMaxFrames));

@@ -43,7 +43,7 @@ void ScriptRunner::addFlowCommands() {
         if (!wantVisible && l.args[2] != "hidden") return "wants visible or hidden";
         double timeout = r.untilTimeout();
         if (l.args.size() > 3 && !toSeconds(l.args[3], timeout))
-            return "wants a timeout in seconds from 0 to " + secondsText(kMaxWaitSeconds);
+            return "wants a timeout in seconds from 0 to " + numberText(kMaxWaitSeconds);
         int limit = framesFor(timeout);
         std::string err;
         for (int f = 0;; ++f) {
@@ -54,7 +54,7 @@ void ScriptRunner::addFlowCommands() {
                 return "still " +
                        std::string(o ? (wantVisible ? "hidden" : "visible")
                                      : "not there (" + err + ")") +
-                       " after " + secondsText(timeout) + " s";
+                       " after " + numberText(timeout) + " s";
             r.step();
         }
     });

@@ -1,11 +1,10 @@
 // ScriptRunner: lines that set state (fields, saved keys, time scale, memory, a body's place)
 // and the checks of what a player sees and hears (fields, animations, sprites, sounds, controls,
 // log lines).
-#include <charconv>
 #include <cmath>
 #include <optional>
-#include <sstream>
 
+#include "app/script_args.h"
 #include "app/script_runner.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
@@ -20,22 +19,6 @@
 namespace wf {
 
 namespace {
-
-bool toNumber(const std::string& s, double& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size() && std::isfinite(out);
-}
-
-bool toInteger(const std::string& s, long long& out) {
-    auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return ec == std::errc() && p == s.data() + s.size();
-}
-
-std::string num(double v) {
-    std::ostringstream o;
-    o << v;
-    return o.str();
-}
 
 // Numbers as a check compares them: floats come back from float fields, so allow their rounding.
 bool near(double have, double want) {
@@ -133,17 +116,17 @@ std::string setPref(PrefStore& prefs, const std::string& key, const std::string&
     // Without a type a key keeps the one it has; a new key takes what its value looks like.
     if (!type) type = prefs.typeOf(key);
     if (!type)
-        type = toInteger(value, i)  ? PrefType::Int
-               : toNumber(value, f) ? PrefType::Float
+        type = toInt(value, i)      ? PrefType::Int
+               : toDouble(value, f) ? PrefType::Float
                                     : PrefType::String;
     switch (*type) {
         case PrefType::Int:
-            if (!toInteger(value, i) || i < INT32_MIN || i > INT32_MAX)
+            if (!toInt(value, i) || i < INT32_MIN || i > INT32_MAX)
                 return "pref '" + key + "' is an int; '" + value + "' is not";
             prefs.setInt(key, int(i));
             break;
         case PrefType::Float:
-            if (!toNumber(value, f) || std::abs(f) > 3.4e38)
+            if (!toDouble(value, f) || std::abs(f) > 3.4e38)
                 return "pref '" + key + "' is a float; '" + value + "' is not";
             prefs.setFloat(key, float(f));
             break;
@@ -237,7 +220,7 @@ void ScriptRunner::addStateCommands() {
         if (what == "timescale") {
             if (auto w = wants(2, 2, "timescale SCALE"); !w.empty()) return w;
             double s;
-            if (!toNumber(l.args[2], s) || s < 0 || s > 100)
+            if (!toDouble(l.args[2], s) || s < 0 || s > 100)
                 return "wants a time scale from 0 to 100";
             r.engine().clock().setTimeScale(s);
             return "";
@@ -245,7 +228,7 @@ void ScriptRunner::addStateCommands() {
         if (what == "memory") {
             if (auto w = wants(2, 2, "memory MB"); !w.empty()) return w;
             long long mb;
-            if (!toInteger(l.args[2], mb) || mb < 1 || mb > (1 << 24))
+            if (!toInt(l.args[2], mb) || mb < 1 || mb > (1 << 24))
                 return "wants the memory size in MB, from 1 to " + std::to_string(1 << 24);
             r.engine().device().setSystemMemoryMB(int(mb));
             return "";
@@ -266,7 +249,7 @@ void ScriptRunner::addStateCommands() {
         // bus's door or wheel keeps looking at it.
         double v[5] = {0, 0, 0, 0, 0};
         for (size_t i = 4; i < l.args.size(); ++i)
-            if (!toNumber(l.args[i], v[i - 4]) || std::abs(v[i - 4]) > 1e6) return usage;
+            if (!toDouble(l.args[i], v[i - 4]) || std::abs(v[i - 4]) > 1e6) return usage;
         Quat turn = Quat::euler({float(v[4]), float(v[3]), 0});
         // A body between steps follows its object; it arrives at rest, as if parked there.
         o->setPosition(at->position() +
@@ -295,9 +278,9 @@ void ScriptRunner::addStateCommands() {
                    (have ? "true" : "false");
         }
         double w;
-        if (!toNumber(want, w)) return "wants true, false or a number, not '" + want + "'";
+        if (!toDouble(want, w)) return "wants true, false or a number, not '" + want + "'";
         if (near(a->getFloat(p), w)) return "";
-        return "parameter " + p + " of " + a->object().path() + " is " + num(a->getFloat(p));
+        return "parameter " + p + " of " + a->object().path() + " is " + numberText(a->getFloat(p));
     });
     addSubcommand(
         "expect", "animstate", 2, 2, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
@@ -339,14 +322,15 @@ void ScriptRunner::addStateCommands() {
         if (have != want) return o->path() + " is " + have;
         if (l.args.size() > 4) {
             double w;
-            if (!toNumber(l.args[4], w) || w < 0 || w > 1) return "wants a volume from 0 to 1";
+            if (!toDouble(l.args[4], w) || w < 0 || w > 1) return "wants a volume from 0 to 1";
             if (!heard) return "a volume is checked on a playing sound";
             double v = audio.effectiveVolume(*heard);
             if (std::abs(v - w) > 0.005)
-                return o->path() + " plays at volume " + num(v) + " (" + num(heard->volume) +
-                       " times its " + audioChannelName(heard->mixChannel()) + " volume " +
-                       num(audio.channelVolume(heard->mixChannel())) + " times the master volume " +
-                       num(audio.masterVolume()) + ")";
+                return o->path() + " plays at volume " + numberText(v) + " (" +
+                       numberText(heard->volume) + " times its " +
+                       audioChannelName(heard->mixChannel()) + " volume " +
+                       numberText(audio.channelVolume(heard->mixChannel())) +
+                       " times the master volume " + numberText(audio.masterVolume()) + ")";
         }
         return "";
     });
@@ -366,9 +350,9 @@ void ScriptRunner::addStateCommands() {
     addSubcommand("expect", "timescale", 1, 1,
                   [](ScriptRunner& r, const ScriptLine& l) -> std::string {
                       double w;
-                      if (!toNumber(l.args[2], w)) return "wants a number";
+                      if (!toDouble(l.args[2], w)) return "wants a number";
                       double have = r.engine().clock().timeScale();
-                      return near(have, w) ? "" : "the time scale is " + num(have);
+                      return near(have, w) ? "" : "the time scale is " + numberText(have);
                   });
     addSubcommand("expect", "nolog", 1, 1, [](ScriptRunner& r, const ScriptLine& l) -> std::string {
         for (const LogLine& line : r.log().lines())
@@ -379,7 +363,7 @@ void ScriptRunner::addStateCommands() {
     addSubcommand("expect", "logcount", 2, 2,
                   [](ScriptRunner& r, const ScriptLine& l) -> std::string {
                       long long want;
-                      if (!toInteger(l.args[3], want) || want < 0) return "wants a count >= 0";
+                      if (!toInt(l.args[3], want) || want < 0) return "wants a count >= 0";
                       long long have = 0;
                       for (const LogLine& line : r.log().lines())
                           if (line.text.find(l.args[2]) != std::string::npos) ++have;

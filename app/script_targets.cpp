@@ -17,6 +17,21 @@ int childIndex(std::string_view part) {
     return int(n);
 }
 
+// "field[3]": the index taken off `field` (-1 without one); false when it is not a whole number
+// from 0 up.
+bool takeIndex(std::string& field, int& index) {
+    index = -1;
+    auto br = field.find('[');
+    if (br == std::string::npos) return true;
+    long long n;
+    if (field.back() != ']' || !toInt(field.substr(br + 1, field.size() - br - 2), n) || n < 0 ||
+        n > INT32_MAX)
+        return false;
+    index = int(n);
+    field = field.substr(0, br);
+    return true;
+}
+
 SceneObject* stepInto(const std::vector<SceneObject*>& live, std::string_view part) {
     if (int i = childIndex(part); i >= 0) return i < int(live.size()) ? live[size_t(i)] : nullptr;
     for (SceneObject* c : live)
@@ -81,16 +96,10 @@ SceneObject* ScriptRunner::resolve(const std::string& target, std::string& error
     }
     std::string comp = head.substr(0, dot);
     std::string field = head.substr(dot + 1);
-    int index = -1;
-    if (auto br = field.find('['); br != std::string::npos) {
-        long long n;
-        if (field.back() != ']' || !toInt(field.substr(br + 1, field.size() - br - 2), n) ||
-            n < 0 || n > INT32_MAX) {
-            error = "bad index in '" + target + "'";
-            return nullptr;
-        }
-        index = int(n);
-        field = field.substr(0, br);
+    int index;
+    if (!takeIndex(field, index)) {
+        error = "bad index in '" + target + "'";
+        return nullptr;
     }
     Component* c = findLive(comp);
     if (!c) {
@@ -137,16 +146,9 @@ bool ScriptRunner::resolveField(const std::string& spec, FieldTarget& out, std::
         return false;
     }
     std::string comp = name.substr(0, dot), field = name.substr(dot + 1);
-    out.index = -1;
-    if (auto br = field.find('['); br != std::string::npos) {
-        long long n;
-        if (field.back() != ']' || !toInt(field.substr(br + 1, field.size() - br - 2), n) ||
-            n < 0 || n > INT32_MAX) {
-            error = "bad index in '" + spec + "'";
-            return false;
-        }
-        out.index = int(n);
-        field = field.substr(0, br);
+    if (!takeIndex(field, out.index)) {
+        error = "bad index in '" + spec + "'";
+        return false;
     }
     if (colon != std::string::npos) {
         SceneObject* o = resolve(spec.substr(0, colon), error);

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/physics/bullet_math.h"
 #include "platform/physics/character_controller.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/physics_internal.h"
@@ -55,18 +56,6 @@ inline int maskOf(int group) {
     return 0;
 }
 
-inline btVector3 bt(Vec3 v) {
-    return {v.x, v.y, v.z};
-}
-inline btQuaternion bt(Quat q) {
-    return {q.x, q.y, q.z, q.w};
-}
-inline Vec3 wfv(const btVector3& v) {
-    return {float(v.x()), float(v.y()), float(v.z())};
-}
-inline Quat wfq(const btQuaternion& q) {
-    return Quat{float(q.w()), float(q.x()), float(q.y()), float(q.z())}.normalized();
-}
 inline Vec3 absv(Vec3 v) {
     return {std::abs(v.x), std::abs(v.y), std::abs(v.z)};
 }

@@ -3,17 +3,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/physics/bullet_math.h"
 #include "platform/physics/physics_internal.h"
 
 namespace wf {
 
 namespace {
-Vec3 wfv(const btVector3& v) {
-    return {float(v.x()), float(v.y()), float(v.z())};
-}
-btVector3 bt(Vec3 v) {
-    return {v.x, v.y, v.z};
-}
+using physics_detail::bt;
+using physics_detail::wfv;
 }  // namespace
 
 void Rigidbody::describe(Describe<Rigidbody>& d) {

@@ -11,6 +11,7 @@
 
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
+#include "platform/physics/bullet_math.h"
 #include "platform/physics/physics_internal.h"
 #include "platform/physics/physics_world.h"
 #include "platform/physics/rigidbody.h"
@@ -21,12 +22,8 @@ namespace {
 
 constexpr float kDeg = std::numbers::pi_v<float> / 180.0f;
 
-btVector3 bt(Vec3 v) {
-    return {v.x, v.y, v.z};
-}
-Vec3 wfv(const btVector3& v) {
-    return {float(v.x()), float(v.y()), float(v.z())};
-}
+using physics_detail::bt;
+using physics_detail::wfv;
 
 // Wheel rays hit solid colliders only: never the bus itself, never a trigger volume.
 class WheelRaycaster : public btVehicleRaycaster {
