@@ -23,6 +23,7 @@ constexpr float kCarGap = 2.0f;     // metres a car stands behind what it waits 
 constexpr float kBendKmh = 9.0f;    // round a lane's end
 constexpr float kSideRoom = 0.3f;   // metres beyond a user's half width that count as in the way
 constexpr float kParallel = 0.9f;   // headings this close share a junction
+constexpr float kMaxSteer = 35.0f;  // degrees a front wheel turns at most
 
 Vec3 flat(Vec3 v) {
     return {v.x, 0, v.z};
@@ -132,6 +133,9 @@ Vec3 TrafficLoop::direction(float s, size_t& ahead, size_t& behind) const {
 void TrafficCar::describe(Describe<TrafficCar>& d) {
     d.field("start", &TrafficCar::start).field("cruiseKmh", &TrafficCar::cruiseKmh).range(0, 200);
     d.field("size", &TrafficCar::size).field("brakeLights", &TrafficCar::brakeLights);
+    d.field("wheels", &TrafficCar::wheels);
+    d.field("wheelRadius", &TrafficCar::wheelRadius).above(0, 5);
+    d.field("wheelbase", &TrafficCar::wheelbase).range(0, 20);
 }
 
 Footprint TrafficCar::footprint() const {
@@ -407,6 +411,15 @@ void Traffic::moveCar(TrafficCar& c, double dt) {
     const float total = loop->length();
     auto place = [&]() {
         Vec3 p = loop->at(c.s_), d = loop->direction(c.s_);
+        // The body from the rear axle's point on the lane to the front axle's: it turns in
+        // through a bend over its length rather than at each corner of the lane's line.
+        const float half = std::max(c.wheelbase * 0.5f, 0.4f);
+        Vec3 rear = loop->at(c.s_ - half), front = loop->at(c.s_ + half);
+        if (Vec3 axle = front - rear; axle.length() > 0.5f * half) d = axle * (1 / axle.length());
+        // The front wheels point along the lane one wheelbase on: into the bend ahead.
+        Vec3 body = flatUnit(d), ahead = flatUnit(loop->at(c.s_ + 3 * half) - front);
+        float turn = std::atan2(body.z * ahead.x - body.x * ahead.z, dot(body, ahead)) * kDeg;
+        c.steer_ = std::clamp(turn, -kMaxSteer, kMaxSteer);
         float yaw = std::atan2(d.x, d.z) * kDeg;
         float pitch = -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kDeg;
         Quat q = Quat::euler({pitch, yaw, 0});
@@ -420,6 +433,9 @@ void Traffic::moveCar(TrafficCar& c, double dt) {
         }
         c.pos_ = p;
         c.fwd_ = flatUnit(d);
+        for (int k = 0; k < c.wheels.size() && k < 4; ++k)
+            if (SceneObject* w = c.wheels.tryGet(k))
+                w->setLocalRotation(Quat::euler({c.roll_, k < 2 ? c.steer_ : 0.0f, 0}));
     };
     if (!c.placed_) {
         c.placed_ = true;
@@ -460,6 +476,8 @@ void Traffic::moveCar(TrafficCar& c, double dt) {
     c.v_ = step > 0 ? move / step : 0;
     c.s_ = std::fmod(c.s_ + move, total);
     c.travelled_ += move;
+    // A positive turn about x rolls the wheel's top forwards.
+    c.roll_ = std::fmod(c.roll_ + move / std::max(c.wheelRadius, 0.05f) * kDeg, 360.0f);
     if (move > 0) place();
     int braking = (target < c.v_ + 0.05f && c.v_ < cruise - 0.5f) || c.v_ < 0.3f ? 1 : 0;
     if (braking != c.braking_) {

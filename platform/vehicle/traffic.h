@@ -70,7 +70,9 @@ class TrafficLoop : public Component {
     mutable std::vector<float> start_;  // metres from the first point to each point
 };
 
-// One car on the TrafficLoop of its parent object.
+// One car on the TrafficLoop of its parent object. Its body lies along the lane from its rear
+// axle to its front axle, so it swings round a bend as a car does; its wheels roll with the
+// distance driven and the front ones steer into the bend ahead.
 class TrafficCar : public Component {
   public:
     static constexpr const char* kTypeName = "TrafficCar";
@@ -78,12 +80,19 @@ class TrafficCar : public Component {
     float cruiseKmh = 0;             // 0: the loop's
     Vec3 size{1.8f, 1.5f, 4.5f};     // width, height, length: its footprint and collider
     Table<SceneObject> brakeLights;  // shown while it brakes or stands
+    // Front left, front right, rear left, rear right: each turned about its own x axis as it
+    // rolls (the front two also about y as they steer). Any may be left out.
+    Table<SceneObject> wheels;
+    float wheelRadius = 0.33f;  // metres
+    float wheelbase = 2.8f;     // metres from the rear axle to the front one
     static void describe(Describe<TrafficCar>& d);
 
     float along() const { return s_; }
     float speedKmh() const { return v_ * 3.6f; }
     float travelled() const { return travelled_; }  // metres driven since it joined
     bool waiting() const { return v_ < 0.1f; }
+    float wheelTurn() const { return roll_; }      // degrees the wheels have rolled, 0..360
+    float steerDegrees() const { return steer_; }  // the front wheels; right positive
     Footprint footprint() const;
 
     void onEnable() override;
@@ -93,6 +102,7 @@ class TrafficCar : public Component {
     friend class Traffic;
     TrafficLoop* loop_ = nullptr;
     float s_ = 0, v_ = 0, travelled_ = 0;
+    float roll_ = 0, steer_ = 0;
     Vec3 pos_, fwd_{0, 0, 1};  // as last placed
     bool placed_ = false, warned_ = false;
     bool plainFrame_ = false;  // its parents sit at the world's origin, unturned (laid so)

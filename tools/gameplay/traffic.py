@@ -11,6 +11,7 @@ The rules the cars follow live in platform/vehicle/traffic.h.
 import math
 
 from models import scene as kit
+from models.street import CAR_WHEELS, CAR_WHEEL_RADIUS, car_wheelbase
 
 from .common import obj, comp
 from . import places
@@ -254,15 +255,19 @@ def car(i, name, model, path, start, loop_pts):
     m = kit.info(model)
     w, h, l = m["width"], m["height"], m["length"]
     lamps = [path + "/BrakeLightL", path + "/BrakeLightR"]
+    # The model's wheel nodes follow these objects: the traffic rolls and steers them.
+    wheels = [path + "/" + n for n in CAR_WHEELS]
     return obj(name, comp("Renderer", model=model),
                comp("BoxCollider", size=[w, h, l], center=[0, r(h / 2), 0]),
-               comp("TrafficCar", start=r(start), size=[w, h, l], brakeLights=lamps),
+               comp("TrafficCar", start=r(start), size=[w, h, l], brakeLights=lamps, wheels=wheels,
+                    wheelRadius=CAR_WHEEL_RADIUS, wheelbase=r(car_wheelbase(l))),
                position=[r(loop_pts[0][0]), ROAD_TOP, r(loop_pts[0][1])],
                children=[obj("BrakeLightL"), obj("BrakeLightR"),
                          # One spot for both headlamps: in the dark it lights the road ahead.
                          obj("Beam", comp("Light", lightType="spot", color=[1.0, 0.95, 0.82, 1],
                                           intensity=1.8, range=20, spotAngle=60, height=0.65),
-                             position=[0, 0.65, r(l / 2)], rotation=[8, 0, 0])])
+                             position=[0, 0.65, r(l / 2)], rotation=[8, 0, 0])] +
+               [obj(n) for n in CAR_WHEELS])
 
 
 def traffic(i):

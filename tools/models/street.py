@@ -14,8 +14,14 @@ CARS = [
     ("car_hatch", 3.9, 1.75, 1.5, (0.2, 0.78), ["#f2c230", "#3c8d4f", "#f4f4f2", "#7a2f8c"]),
     ("car_van", 4.9, 1.95, 1.95, (0.12, 0.95), ["#f4f4f2", "#1f5e9e", "#9a9da3"]),
 ]
-CAR_NODES = ["Body", "WheelFL", "WheelFR", "WheelRL", "WheelRR", "HeadlightL", "HeadlightR",
-             "BrakeLightL", "BrakeLightR"]
+CAR_WHEELS = ["WheelFL", "WheelFR", "WheelRL", "WheelRR"]
+CAR_NODES = ["Body"] + CAR_WHEELS + ["HeadlightL", "HeadlightR", "BrakeLightL", "BrakeLightR"]
+CAR_WHEEL_RADIUS = 0.33
+CAR_AXLES = (0.85, 0.8)  # metres from the nose to the front axle, from the tail to the rear one
+
+
+def car_wheelbase(length):
+    return length - CAR_AXLES[0] - CAR_AXLES[1]
 
 
 def make_kit():
@@ -184,7 +190,7 @@ def car(kit, name, L, W, H, cab, colour):
     c = kit.c
     m = kit.model(name, required=CAR_NODES, kind="car", length=L, width=W, height=H)
     hw, zf, zr = W / 2, L / 2, -L / 2
-    r = 0.33
+    r = CAR_WHEEL_RADIUS
     body = Mesh()
     paint = c(colour)
     belt = 0.95 if H < 1.7 else 1.05
@@ -207,8 +213,8 @@ def car(kit, name, L, W, H, cab, colour):
     body.box(0, 0.5, zr - 0.01, 0.44, 0.11, 0.02, "Matte", kit.plate_uv, faces={"-z": kit.plate_uv})
     body.box(0, 0.28, 0, W - 0.2, 0.05, L - 0.4, "Matte", c("#1b1c1f"))
     m.node("Body", mesh=body)
-    fa, ra = zf - 0.85, zr + 0.8
-    for tag, (x, z) in zip(["WheelFL", "WheelFR", "WheelRL", "WheelRR"],
+    fa, ra = zf - CAR_AXLES[0], zr + CAR_AXLES[1]
+    for tag, (x, z) in zip(CAR_WHEELS,
                            [(-hw + 0.12, fa), (hw - 0.12, fa), (-hw + 0.12, ra), (hw - 0.12, ra)]):
         w = Mesh()
         side = 1 if x > 0 else -1

@@ -151,6 +151,60 @@ TEST(Traffic, CarsQueueAtARedLightAndDriveOnAtGreen) {
     EXPECT_EQ(s.overlaps, 0);
 }
 
+// A car's wheels roll by the distance it drives; its front wheels steer into the lane's bend
+// (left round the loop's end), the rear ones never; its body swings round the bend with it.
+TEST(Traffic, WheelsRollWithTheDistanceAndTheFrontOnesSteerIntoTheBend) {
+    Street s;
+    auto& loop = s.addLoop("Loop", straightLoop(30));
+    TrafficCar& car = s.addCar(loop, 0);
+    std::vector<SceneObject*> wheels;
+    for (const char* n : {"WheelFL", "WheelFR", "WheelRL", "WheelRR"}) {
+        wheels.push_back(&s.engine.createObject(n, &car.object()));
+        car.wheels.push_back(wheels.back());
+    }
+    car.wheelRadius = 0.33f;
+    car.wheelbase = 2.7f;
+    auto yawOf = [](const SceneObject& o) {
+        Vec3 f = o.forward();
+        return std::atan2(f.x, f.z) * 180 / 3.14159265f;
+    };
+    s.run(3);
+    ASSERT_GT(car.travelled(), 5.0f);
+    ASSERT_LT(car.along(), 25.0f) << "still on the straight going north";
+    float rolled = std::fmod(car.travelled() / 0.33f * 180 / 3.14159265f, 360.0f);
+    EXPECT_NEAR(car.wheelTurn(), rolled, 0.5f);
+    EXPECT_NEAR(car.steerDegrees(), 0, 0.5f);
+    EXPECT_NEAR(yawOf(car.object()), 0, 0.5f);
+    for (SceneObject* w : wheels)
+        EXPECT_TRUE(nearlyEqual(w->localRotation(), Quat::euler({rolled, 0, 0}), 1e-2f))
+            << w->name() << " rolls about its axle";
+
+    // On to the loop's far end: the lane turns left through a half circle.
+    float steerMost = 0, lastYaw = 0, biggestStep = 0;
+    bool turned = false;
+    for (int i = 0; i < 60 * 40 && car.along() < 75; ++i) {
+        s.run(kStep * 1.01);
+        float yaw = yawOf(car.object());
+        if (i > 0) {
+            float step = std::abs(std::remainder(yaw - lastYaw, 360.0f));
+            biggestStep = std::max(biggestStep, step);
+        }
+        lastYaw = yaw;
+        if (car.along() > 55 && car.along() < 70) {
+            steerMost = std::min(steerMost, car.steerDegrees());
+            Quat rear = wheels[2]->localRotation(), front = wheels[0]->localRotation();
+            EXPECT_TRUE(nearlyEqual(rear, Quat::euler({car.wheelTurn(), 0, 0}), 1e-2f));
+            EXPECT_TRUE(
+                nearlyEqual(front, Quat::euler({car.wheelTurn(), car.steerDegrees(), 0}), 1e-2f));
+            turned = turned || std::abs(std::remainder(yaw - 180, 360.0f)) < 20;
+        }
+    }
+    EXPECT_LT(steerMost, -15.0f) << "the front wheels turn left into the bend";
+    EXPECT_TRUE(turned) << "the body swings round to face south";
+    // (a body laid along 1.5 m of lane, as before, turned 3.2 degrees a frame here)
+    EXPECT_LT(biggestStep, 2.5f) << "degrees a frame: the body turns through the bend, no snap";
+}
+
 TEST(Traffic, ACarWaitsBehindAStandingBusAndTheAutopilotBehindAStandingCar) {
     Street s;
     auto& loop = s.addLoop("Loop", straightLoop(150));
