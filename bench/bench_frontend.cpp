@@ -90,25 +90,30 @@ std::string windowCommand(const fs::path& dir, const std::string& args, const Ru
 // Runs the windowed binary with `args` and reports the frame figures it prints at the end,
 // against the budgets: mean at least 60 fps, p99 at most 25 ms, no frame over 700 ms, peak
 // resident memory at most 300 MB.
+// One windowed run: false (and the benchmark marked failed) when it did not run; `out` is
+// what it printed on stderr, where the frame figures are.
+bool runWindow(benchmark::State& state, const fs::path& dir, const std::string& args,
+               const Run& how, std::string& out) {
+    if (std::system(windowCommand(dir, args, how).c_str()) != 0) {
+        state.SkipWithError("the windowed run failed (no GL context?)");
+        return false;
+    }
+    std::ifstream in(dir / "stderr.txt");
+    std::stringstream s;
+    s << in.rdbuf();
+    out = s.str();
+    return true;
+}
+
 void measureWindow(benchmark::State& state, const fs::path& dir, const std::string& args,
                    const Run& how = {}) {
     if (how.xvfb && !have("xvfb-run")) {
         state.SkipWithError("xvfb-run is not installed");
         return;
     }
-    std::string err = (dir / "stderr.txt").string();
-    std::string cmd = windowCommand(dir, args, how);
     std::string out;
-    for (auto _ : state) {
-        if (std::system(cmd.c_str()) != 0) {
-            state.SkipWithError("the windowed run failed (no GL context?)");
-            break;
-        }
-        std::ifstream in(err);
-        std::stringstream s;
-        s << in.rdbuf();
-        out = s.str();
-    }
+    for (auto _ : state)
+        if (!runWindow(state, dir, args, how, out)) break;
     double mean = grab(out, R"(mean ([0-9.]+) ms)");
     double p99 = grab(out, R"(p99 ([0-9.]+) ms)");
     double longest = grab(out, R"(longest ([0-9.]+) ms)");
@@ -205,15 +210,8 @@ void BM_WindowDrivingEveryLevel(benchmark::State& state) {
     for (auto _ : state) {
         for (int level = 0; level < 5; ++level) {
             fs::remove_all(dir / "data");
-            std::string cmd = windowCommand(dir, driveArgs(dir, level), {});
-            if (std::system(cmd.c_str()) != 0) {
-                state.SkipWithError("the windowed run failed (no GL context?)");
-                break;
-            }
-            std::ifstream in(dir / "stderr.txt");
-            std::stringstream text;
-            text << in.rdbuf();
-            std::string out = text.str(), at = "level" + std::to_string(level);
+            std::string out, at = "level" + std::to_string(level);
+            if (!runWindow(state, dir, driveArgs(dir, level), {}, out)) break;
             double mean = grab(out, R"(mean ([0-9.]+) ms)");
             double p99 = grab(out, R"(p99 ([0-9.]+) ms)");
             if (mean <= 0) {
@@ -245,18 +243,13 @@ void BM_WindowQualityLevels(benchmark::State& state) {
                                         "wait 1.2\ncall gamePlay.ok\ndrive autopilot\nwait 6\n";
     for (auto _ : state) {
         for (int q = 5; q >= 0; --q) {
-            std::string cmd = windowCommand(dir,
-                                            "--scene GamePlay --quality " + std::to_string(q) +
-                                                " --script '" + (dir / "drive.wfs").string() + "'",
-                                            {});
-            if (std::system(cmd.c_str()) != 0) {
-                state.SkipWithError("the windowed run failed (no GL context?)");
+            std::string out;
+            if (!runWindow(state, dir,
+                           "--scene GamePlay --quality " + std::to_string(q) + " --script '" +
+                               (dir / "drive.wfs").string() + "'",
+                           {}, out))
                 break;
-            }
-            std::ifstream in(dir / "stderr.txt");
-            std::stringstream s;
-            s << in.rdbuf();
-            double mean = grab(s.str(), R"(mean ([0-9.]+) ms)");
+            double mean = grab(out, R"(mean ([0-9.]+) ms)");
             if (mean > 0) state.counters["fps_quality" + std::to_string(q)] = 1000.0 / mean;
         }
     }
