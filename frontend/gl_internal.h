@@ -171,6 +171,17 @@ struct GlRenderer::Impl {
     GLuint mapProgram = 0;
     GLint uMapViewProj = -1, uMapCacheViewProj = -1, uMapArea = -1;
     std::vector<std::pair<float, Instance>> sorted;
+    // llvmpipe rasterises a frame's draws only once they are flushed, while the submitting
+    // thread shades vertices and bins the next ones: without a flush until the frame's end the
+    // rasteriser threads wait for the whole submission, then the submitter waits for them. A
+    // flush every few draws lets the two overlap (level 0 on two cores: 15.9 -> 13.7 ms).
+    static constexpr int kDrawsPerFlush = 20;
+    int drawsSinceFlush = 0;
+    void drew() {
+        if (++drawsSinceFlush < kDrawsPerFlush) return;
+        drawsSinceFlush = 0;
+        glFlush();
+    }
 
     // The lit programs, by variant bits (kLit...).
     struct LitUniforms {

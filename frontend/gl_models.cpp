@@ -291,6 +291,7 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         glBindBuffer(GL_ARRAY_BUFFER, m.modelIbo);
         instanceLayout(here);
         glDrawElementsInstanced(GL_TRIANGLES, gp.count, GL_UNSIGNED_INT, nullptr, n);
+        m.drew();
         ++stats.drawCalls;
         stats.triangles += long(gp.count / 3) * n;
     }

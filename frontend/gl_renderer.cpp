@@ -393,6 +393,7 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         for (auto& [d, c] : m.visible) {
             glBindVertexArray(c->vao);
             glDrawArrays(GL_TRIANGLES, 0, c->count);
+            m.drew();
             ++stats.drawCalls;
             ++stats.chunksDrawn;
             stats.triangles += c->count / 3;
