@@ -137,6 +137,7 @@ struct GlRenderer::Impl {
     };
     std::vector<ShadowRange> shadowRanges;
     int fbW = 0, fbH = 0;
+    bool fbExact = false;  // the target is the window's size: copied texel for texel
     std::vector<Instance> batch[kShapeCount];
     // Renderers not merged this frame, for every view to cull on its own.
     struct Moving {

@@ -118,12 +118,14 @@ bool GlRenderer::Impl::ensureTarget(int w, int h) {
     bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!ok) {
-        Log::error("the scaled 3D framebuffer is incomplete; drawing at window size", "render");
+        Log::error("the 3D pass's framebuffer is incomplete; drawing into the window's own",
+                   "render");
         releaseTarget();
         return false;
     }
     fbW = w;
     fbH = h;
+    fbExact = false;
     return true;
 }
 
@@ -254,13 +256,23 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     if (shadowMapSize_ > 0 && std::max({sun.r, sun.g, sun.b}) >= 0.15f)
         drawShadowMap(main, f, stats_);
 
-    // --- the screen, through the active camera, into the scaled target ---
+    // --- the screen, through the active camera, into the target (scaled or not: the window's
+    // own framebuffer has no depth) ---
     int w = std::max(1, int(std::lround(float(width) * scale_)));
     int h = std::max(1, int(std::lround(float(height) * scale_)));
-    bool scaled = (w != width || h != height) && m.ensureTarget(w, h);
+    bool scaled = m.ensureTarget(w, h);
     if (!scaled) {
         w = width;
         h = height;
+    }
+    // Texel for texel, nearest sampling lets llvmpipe copy rows instead of filtering.
+    if (scaled && m.fbExact != (w == width && h == height)) {
+        m.fbExact = !m.fbExact;
+        GLint filter = m.fbExact ? GL_NEAREST : GL_LINEAR;
+        glBindTexture(GL_TEXTURE_2D, m.colorTex);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glBindTexture(GL_TEXTURE_2D, 0);
     }
     drawView(main, f, scaled ? m.fbo : 0, w, h, stats_, f.shadowMap);
     drawWeather(engine, main);

@@ -307,8 +307,11 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // shadows are drawn once where they overlap
+    // No depth or stencil in the window's own framebuffer: the 3D pass has its own target, and
+    // llvmpipe takes its cheap 2D path only for a framebuffer without depth (the stretch of the
+    // 3D image and the UI: about 1.5 ms a frame on two cores).
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     // The size the player chose last time, when there is one.
     const Device& dev = engine.device();
     impl->sizeW = dev.windowWidth() > 0 ? dev.windowWidth() : options.width;
