@@ -364,10 +364,10 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         glBindVertexArray(m.vao[s]);
         glBindBuffer(GL_ARRAY_BUFFER, m.ibo[s]);
         auto bytes = GLsizeiptr(b.size() * sizeof(Instance));
-        if (bytes > m.iboBytes[s]) {
-            m.iboBytes[s] = std::max(bytes, GLsizeiptr(64 * sizeof(Instance)));
-            glBufferData(GL_ARRAY_BUFFER, m.iboBytes[s], nullptr, GL_STREAM_DRAW);
-        }
+        // A fresh store each time: writing into the one an earlier view of this frame drew
+        // from (the minimap's) makes llvmpipe wait until that view is rasterised.
+        m.iboBytes[s] = std::max({bytes, m.iboBytes[s], GLsizeiptr(64 * sizeof(Instance))});
+        glBufferData(GL_ARRAY_BUFFER, m.iboBytes[s], nullptr, GL_STREAM_DRAW);
         glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, b.data());
         glDrawArraysInstanced(GL_TRIANGLES, 0, m.vertexCount[s], GLsizei(b.size()));
         stats.instancesDrawn += int(b.size());
