@@ -274,13 +274,23 @@ void GlRenderer::render(Engine& engine, int width, int height) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
         glBindTexture(GL_TEXTURE_2D, 0);
     }
+    // Under an opaque panel at the bottom nothing of the world shows: those rows are left out
+    // of the 3D pass and of the stretch (two rows fewer in the target, for the filter's reach).
+    int covered = std::min(coveredBottom_, height - 1);
+    viewSkipRows_ = scaled ? std::max(0, int(float(covered) * float(h) / float(height)) - 2) : 0;
     drawView(main, f, scaled ? m.fbo : 0, w, h, stats_, f.shadowMap);
     drawWeather(engine, main);
+    viewSkipRows_ = 0;
+    glDisable(GL_SCISSOR_TEST);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     if (scaled) {
+        if (covered > 0) {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(0, covered, width, height - covered);
+        }
         // A screen-sized quad sampling the scaled image. A plain textured rectangle in BGRA with
         // no depth and no blending is what llvmpipe's fast 2D path takes; a framebuffer blit or
         // a single big triangle goes through the full rasteriser and costs about a third more.
@@ -295,6 +305,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
         glBindVertexArray(0);
         glBindTexture(GL_TEXTURE_2D, 0);
         glDepthMask(GL_TRUE);
+        glDisable(GL_SCISSOR_TEST);
         ++stats_.drawCalls;
     }
 }
@@ -334,6 +345,11 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     // Outward faces read clockwise once the left-handed view has mapped them to the screen.
     glFrontFace(GL_CW);
     glClear(GL_DEPTH_BUFFER_BIT);  // the sky covers every pixel the world leaves
+    // After the clear: a clear inside a scissor is drawn as a quad, not filled.
+    if (viewSkipRows_ > 0 && viewSkipRows_ < h) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(0, viewSkipRows_, w, h - viewSkipRows_);
+    }
 
     const Impl::LitUniforms& inst =
         m.litFor(f.perPixel, shadows, false, false, !f.light.lamps.empty());

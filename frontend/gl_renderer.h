@@ -3,6 +3,7 @@
 // active camera, and panel cameras into their panels' textures.
 #pragma once
 
+#include <algorithm>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <string>
@@ -77,6 +78,9 @@ class GlRenderer {
     float drawDistance() const { return drawDistance_; }
     void setParticleShare(float share);
     void setQuality(const RenderQuality& q);
+    // Rows at the window's bottom that an opaque UI panel covers this frame (the dashboard's
+    // strip): the 3D image is neither drawn nor stretched there.
+    void setCoveredBottom(int rows) { coveredBottom_ = std::max(rows, 0); }
     bool shadows() const { return shadowMapSize_ > 0; }
     bool perPixel() const { return perPixel_; }
     int shadowMapSize() const { return shadowMapSize_; }
@@ -119,6 +123,8 @@ class GlRenderer {
     void drawMapView(const Camera& cam, const View& v, const Frame& f, unsigned fbo, int w, int h);
     std::unique_ptr<Impl> impl_;
     float scale_ = 1;
+    int coveredBottom_ = 0;
+    int viewSkipRows_ = 0;  // rows of the target under the covered ones, for the main view only
     float drawDistance_ = 340;
     float detailDistance_ = 75;
     float particleShare_ = 0.7f;

@@ -234,6 +234,36 @@ void UiLayer::drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, ImU32 
     }
 }
 
+int UiLayer::coveredBottom(Engine& engine, int width, int height) {
+    refreshDrawables(engine);
+    float sx = float(width) / kCanvasWidth, sy = float(height) / kCanvasHeight;
+    float top = float(height);
+    std::vector<std::pair<float, float>> at(drawables_.size());
+    for (size_t i = 0; i < drawables_.size(); ++i) {
+        const Drawable& d = drawables_[i];
+        const RectTransform& rt = *d.rect;
+        float px = rt.position.x, py = rt.position.y;
+        if (d.parent >= 0) {
+            px += at[size_t(d.parent)].first;
+            py += at[size_t(d.parent)].second;
+        }
+        at[i] = {px, py};
+        const Image* img = d.image;
+        // Only what draw() fills as one opaque rectangle: a plain colour, not a gauge's fill,
+        // not turned, not a control (those dim when disabled).
+        if (!img || !img->enabled() || !img->sprite.empty() || img->color.a < 1 || d.control ||
+            (img->fillMethod != "none" && img->fillAmount < 1) ||
+            std::abs(d.object->localRotation().toEuler().z) > 0.01f ||
+            !d.object->activeInHierarchy())
+            continue;
+        float x0 = px * sx, x1 = (px + rt.size.x) * sx;
+        float y0 = py * sy, y1 = (py + rt.size.y) * sy;
+        if (x0 <= 0.5f && x1 >= float(width) - 0.5f && y1 >= float(height) - 0.5f)
+            top = std::min(top, y0);
+    }
+    return std::max(0, int(float(height) - std::ceil(top)));
+}
+
 void UiLayer::draw(Engine& engine, int width, int height) {
     sx_ = float(width) / kCanvasWidth;
     sy_ = float(height) / kCanvasHeight;

@@ -40,6 +40,9 @@ class UiLayer {
 
     // Adds the draw commands of the scene's UI to this ImGui frame (needs a current frame).
     void draw(Engine& engine, int width, int height);
+    // Window rows at the bottom that opaque plain panels across the whole width cover (the
+    // dashboard's strip), as the next draw() will show them: nothing behind them is seen.
+    int coveredBottom(Engine& engine, int width, int height);
 
     // What cameras drew for panels this frame; such a panel shows that picture, not its image.
     void setPanelViews(const std::vector<PanelView>& views) { panelViews_ = views; }

@@ -692,6 +692,7 @@ void Window::draw() {
         m.quality = q;
     }
 
+    m.renderer.setCoveredBottom(m.ui->coveredBottom(*m.engine, w_, h_));
     m.renderer.render(*m.engine, w_, h_);
     m.ui->setPanelViews(m.renderer.panelViews());
 

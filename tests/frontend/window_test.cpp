@@ -78,6 +78,33 @@ TEST(Window, RenderScaleKeepsTheUiSharpAndTheWorldInPlace) {
     EXPECT_GT(s.share(255, 230, 0, 440 / 1280.0, 300 / 720.0, 840 / 1280.0, 420 / 720.0), 0.98);
 }
 
+// An opaque bar across the bottom hides the world under it, so the 3D pass leaves those rows
+// out; the frame the bar goes, the world is there again, with no line left at its edge.
+TEST(Window, AnOpaqueBottomBarHidesTheWorldUntilItGoes) {
+    fs::path dir = scratch("dock");
+    fs::path script = dir / "dock.wfs";
+    std::ofstream(script) << "frames 3\n"
+                             "screenshot " +
+                                 (dir / "bar.png").string() +
+                                 "\n"
+                                 "tap 1120 60\n"
+                                 "expect hidden /Canvas/Dock\n"
+                                 "screenshot " +
+                                 (dir / "gone.png").string() + "\n";
+    Outcome r = runWindowed(dir, kStreet + " --scene Dock --script '" + script.string() + "'");
+    SKIP_WITHOUT_GL(r);
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Shot bar, gone;
+    ASSERT_TRUE(bar.load(dir / "bar.png"));
+    ASSERT_TRUE(gone.load(dir / "gone.png"));
+    const double top = 600 / 720.0;
+    EXPECT_GT(bar.share(51, 26, 153, 0, top, 1, 1, 4), 0.99);
+    // The road just above the bar and, once it is gone, where it was.
+    EXPECT_GT(bar.share(100, 98, 104, 0.4, 0.7, 0.6, top, 20), 0.8);
+    EXPECT_GT(gone.share(100, 98, 104, 0.4, top - 0.01, 0.6, 1, 20), 0.8);
+    EXPECT_LT(gone.share(51, 26, 153, 0, top, 1, 1, 4), 0.01);
+}
+
 TEST(Window, QualityOptionSetsTheLevelBeforeTheFirstFrame) {
     fs::path dir = scratch("quality");
     Outcome low = runWindowed(

@@ -134,7 +134,8 @@ def cluster():
 
 
 def ui_button_objects():
-    strip = obj("Strip", rect(0, 610, 1280, 110), image([0.05, 0.06, 0.08, 0.9]))
+    # Opaque: the renderer leaves the 3D image out under it.
+    strip = obj("Strip", rect(0, 610, 1280, 110), image([0.05, 0.06, 0.08, 1.0]))
     return [obj("Dashboard", rect(0, 0, 1280, 720), children=[
         strip, *button_rows(LEFT_ROWS, LEFT_X), *button_rows(RIGHT_ROWS, RIGHT_X), cluster()])]
 
