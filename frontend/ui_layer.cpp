@@ -234,20 +234,21 @@ void UiLayer::drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, ImU32 
     }
 }
 
+void UiLayer::place() {
+    for (Drawable& d : drawables_) {
+        const RectTransform& rt = *d.rect;
+        d.x = rt.position.x + (d.parent >= 0 ? drawables_[size_t(d.parent)].x : 0);
+        d.y = rt.position.y + (d.parent >= 0 ? drawables_[size_t(d.parent)].y : 0);
+    }
+}
+
 int UiLayer::coveredBottom(Engine& engine, int width, int height) {
     refreshDrawables(engine);
+    place();
     float sx = float(width) / kCanvasWidth, sy = float(height) / kCanvasHeight;
     float top = float(height);
-    std::vector<std::pair<float, float>> at(drawables_.size());
-    for (size_t i = 0; i < drawables_.size(); ++i) {
-        const Drawable& d = drawables_[i];
+    for (const Drawable& d : drawables_) {
         const RectTransform& rt = *d.rect;
-        float px = rt.position.x, py = rt.position.y;
-        if (d.parent >= 0) {
-            px += at[size_t(d.parent)].first;
-            py += at[size_t(d.parent)].second;
-        }
-        at[i] = {px, py};
         const Image* img = d.image;
         // Only what draw() fills as one opaque rectangle: a plain colour, not a gauge's fill,
         // not turned, not a control (those dim when disabled).
@@ -256,8 +257,8 @@ int UiLayer::coveredBottom(Engine& engine, int width, int height) {
             std::abs(d.object->localRotation().toEuler().z) > 0.01f ||
             !d.object->activeInHierarchy())
             continue;
-        float x0 = px * sx, x1 = (px + rt.size.x) * sx;
-        float y0 = py * sy, y1 = (py + rt.size.y) * sy;
+        float x0 = d.x * sx, x1 = (d.x + rt.size.x) * sx;
+        float y0 = d.y * sy, y1 = (d.y + rt.size.y) * sy;
         if (x0 <= 0.5f && x1 >= float(width) - 0.5f && y1 >= float(height) - 0.5f)
             top = std::min(top, y0);
     }
@@ -270,12 +271,11 @@ void UiLayer::draw(Engine& engine, int width, int height) {
     ImDrawList* dl = ImGui::GetBackgroundDrawList();
     ImFont* font = ImGui::GetFont();
     refreshDrawables(engine);
+    place();
 
     shownTexts_.clear();  // texts on screen, so a caption does not repeat one
     for (Drawable& d : drawables_) {
         const RectTransform& rt = *d.rect;
-        d.x = rt.position.x + (d.parent >= 0 ? drawables_[size_t(d.parent)].x : 0);
-        d.y = rt.position.y + (d.parent >= 0 ? drawables_[size_t(d.parent)].y : 0);
         SceneObject& o = *d.object;
         if (!o.activeInHierarchy()) continue;
         Rect r{d.x * sx_, d.y * sy_, rt.size.x * sx_, rt.size.y * sy_};

@@ -85,6 +85,8 @@ class UiLayer {
     };
     // Lists the scene's UI objects and voices again when the tree has changed shape.
     void refreshDrawables(Engine& engine);
+    // Each listed object's place on the canvas this frame, through its listed ancestors.
+    void place();
     void drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, unsigned color);
     void drawSprite(ImDrawList* dl, TexturedRect r, const UiAtlas::Sprite& s, unsigned color,
                     float turn, ImVec2 mid);
