@@ -25,8 +25,10 @@ namespace wf {
 RenderQuality RenderQuality::forLevel(int level, float defaultScale) {
     // Lowest to highest. On software GL the fragments are most of a frame (a textured, lit,
     // shadowed pixel costs several times a flat one), so the cheaper levels draw the 3D pass
-    // smaller and stretch it: the stretch is one flat pass, far less than what it saves. Level -1
-    // is the default level, at the window's own scale when it has one (`defaultScale` > 0).
+    // smaller and stretch it: the stretch is one flat pass, far less than what it saves. The
+    // default level draws at half size: on two cores 2-3 ms a frame less than at 0.6, the look
+    // all but the same under the stretch's filter. Level -1 is the default level, at the
+    // window's own scale when it has one (`defaultScale` > 0).
     struct Row {
         float scale, reach, particles;
         bool perPixel;
@@ -36,10 +38,10 @@ RenderQuality RenderQuality::forLevel(int level, float defaultScale) {
         float detail;
     };
     static constexpr Row kRows[] = {
-        {0.45f, 160, 0.25f, false, 0, 0, false, 35},
-        {0.5f, 200, 0.4f, false, 0, 0, false, 45},
-        {0.55f, 230, 0.55f, false, 512, 30, false, 60},
-        {0.6f, 260, 0.7f, false, 768, 35, false, 75},
+        {0.38f, 160, 0.25f, false, 0, 0, false, 35},
+        {0.42f, 200, 0.4f, false, 0, 0, false, 45},
+        {0.46f, 230, 0.55f, false, 512, 30, false, 60},
+        {0.5f, 260, 0.7f, false, 768, 35, false, 75},
         {0.8f, 400, 0.85f, true, 1536, 50, true, 130},
         {1.0f, 600, 1.0f, true, 2048, 60, true, 200},
     };
