@@ -35,7 +35,9 @@ constexpr double kModelBox[] = {0.29, 0.37, 0.48, 0.57};
 constexpr double kShapeBox[] = {0.52, 0.37, 0.62, 0.57};
 
 TEST(WindowModels, ATexturedLitModelShowsMoreColoursAndEdgesThanAFlatShape) {
-    Picture p = take("models", "Models");
+    // Drawn at the window's size: the default level's half-size image, stretched, blurs the
+    // texture's detail and spreads the box's outline, and this compares the two models' detail.
+    Picture p = take("models", "Models", "--render-scale 1");
     SKIP_WITHOUT_GL(p.run);
     ASSERT_EQ(p.run.rc, 0) << p.run.err;
     const Shot& s = p.shot;

@@ -111,9 +111,9 @@ TEST(Window, QualityOptionSetsTheLevelBeforeTheFirstFrame) {
         dir, kStreet + " --quality 0 --frames 3 --screenshot '" + (dir / "low.png").string() + "'");
     SKIP_WITHOUT_GL(low);
     ASSERT_EQ(low.rc, 0) << low.err;
-    // The lowest draws the 3D pass at a little under half size, lights per vertex without
+    // The lowest draws the 3D pass at under two fifths of the window, lights per vertex without
     // shadows; the highest draws it at full size, per pixel with the largest map.
-    EXPECT_NE(low.err.find("(3D at 0.45; quality 0: light per vertex, no shadows)"),
+    EXPECT_NE(low.err.find("(3D at 0.38; quality 0: light per vertex, no shadows)"),
               std::string::npos)
         << low.err;
     Outcome high = runWindowed(dir, kStreet + " --quality 5 --frames 3");
