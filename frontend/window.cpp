@@ -161,6 +161,7 @@ struct Window::Impl {
     std::unique_ptr<UiLayer> ui;
     std::unique_ptr<PointerCursors> cursors;
     bool open = true;
+    bool drawnUnshown = false;  // a frame drawn into the back buffer, swapped in the next turn
     bool overlay = false;
     bool inspector = false;
     bool fullscreen = false;
@@ -772,9 +773,16 @@ bool Window::frame() {
     }
     m.last = t0;
 
+    // The last frame is shown only now: the events and the steps above ran while the rasteriser
+    // threads were still finishing it, instead of waiting in the swap and then leaving those
+    // threads idle through the steps.
+    if (m.drawnUnshown) {
+        SDL_GL_SwapWindow(m.window);
+        if (m.options.finishFrames) glFinish();
+    }
     draw();
-    SDL_GL_SwapWindow(m.window);
-    if (m.options.finishFrames) glFinish();
+    glFlush();
+    m.drawnUnshown = true;
     double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     times_.add(ms);

@@ -51,8 +51,8 @@ class Window {
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
 
-    // One turn of the loop: events, due simulation steps, drawing, swap. False once the player
-    // has closed the window.
+    // One turn of the loop: events, due simulation steps, the swap that shows the last turn's
+    // frame, drawing the next. False once the player has closed the window.
     bool frame();
 
     // Draws the current state again and writes it as PNG. False with `error` on failure.
