@@ -104,7 +104,7 @@ bool GlRenderer::Impl::ensureTarget(int w, int h) {
     glGenTextures(1, &colorTex);
     glGenRenderbuffers(1, &depthRb);
     glBindTexture(GL_TEXTURE_2D, colorTex);
-    // Given as BGRA so Mesa stores it in the window's own byte order (see the upscale).
+    // Given as BGRA: Mesa then stores it in the window's own byte order.
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -267,7 +267,7 @@ void GlRenderer::render(Engine& engine, int width, int height) {
         w = width;
         h = height;
     }
-    // Texel for texel, nearest sampling lets llvmpipe copy rows instead of filtering.
+    // Texel for texel, nearest sampling gives the same picture without the filter's cost.
     if (scaled && m.fbExact != (w == width && h == height)) {
         m.fbExact = !m.fbExact;
         GLint filter = m.fbExact ? GL_NEAREST : GL_LINEAR;
@@ -293,9 +293,9 @@ void GlRenderer::render(Engine& engine, int width, int height) {
             glEnable(GL_SCISSOR_TEST);
             glScissor(0, covered, width, height - covered);
         }
-        // A screen-sized quad sampling the scaled image. A plain textured rectangle in BGRA with
-        // no depth and no blending is what llvmpipe's fast 2D path takes; a framebuffer blit or
-        // a single big triangle goes through the full rasteriser and costs about a third more.
+        // A screen-sized quad sampling the scaled image, without depth or blending; a
+        // framebuffer blit or a single big triangle costs about a third more. On Mesa 22.3 no
+        // rectangle fast path takes it: it costs its fragments like any other pass.
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);

@@ -309,8 +309,8 @@ std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simSt
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     // No depth or stencil in the window's own framebuffer: the 3D pass has its own target, and
-    // llvmpipe takes its cheap 2D path only for a framebuffer without depth (the full-scale copy
-    // of the 3D image; 0.1-0.3 ms a frame at the default scale on two cores).
+    // the stretch and the UI then write colour only (0.1-0.3 ms a frame at the default scale on
+    // two cores).
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     // The size the player chose last time, when there is one.
