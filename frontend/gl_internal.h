@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -64,6 +65,13 @@ inline constexpr int kStillFrames = 2;
 
 using CellKey = long long;
 CellKey cellOf(float x, float z);
+
+// A triangle list as its distinct vertices and three indices a triangle, in the list's order.
+struct IndexedPatch {
+    std::vector<WorldVertex> vertices;
+    std::vector<std::uint32_t> indices;
+};
+IndexedPatch indexTriangles(const std::vector<WorldVertex>& triangles);
 
 // Shape meshes (gl_meshes.cpp), unit sized and centred.
 std::vector<Vertex> boxMesh();
@@ -297,9 +305,12 @@ struct GlRenderer::Impl {
     std::unordered_map<const Renderer*, Tracked> tracked;
     unsigned generation = 0;
 
+    // A patch is indexed: its objects' corners shared by their faces are one vertex, and
+    // llvmpipe shades each vertex of a draw once instead of once per triangle.
     struct Chunk {
-        GLuint vao = 0, vbo = 0;
-        GLsizei count = 0;
+        GLuint vao = 0, vbo = 0, ebo = 0;
+        GLsizei count = 0;  // indices, three a triangle
+        GLenum indexType = GL_UNSIGNED_SHORT;
         glm::vec3 lo{0}, hi{0};
         int objects = 0;
     };
@@ -322,6 +333,7 @@ struct GlRenderer::Impl {
     static void worldLayout();
     static void release(Chunk& c);
     static void fill(Chunk& c, const std::vector<WorldVertex>& v);
+    static void draw(const Chunk& c);
     void emit(std::vector<WorldVertex>& out, const Tracked& t, bool split) const;
     // Rebuilds the patch buffers of the given cells, and all of the wide things when asked.
     void rebuild(const std::set<CellKey>& cells, bool wide);

@@ -1,7 +1,8 @@
 // Meshes: the shape meshes, their instanced upload, and the merging of things that do not move
-// into one vertex buffer per patch of ground (rebuilt only where something changed).
+// into one indexed vertex buffer per patch of ground (rebuilt only where something changed).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "frontend/gl_internal.h"
@@ -25,9 +26,26 @@ void addTri(std::vector<Vertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
     out.push_back({c, n});
 }
 
+// A flat quad's two triangles take the one normal of the quad (across its diagonals): each
+// triangle's own would differ in the last bits, and the corners they share could not be one
+// vertex in an indexed patch.
 void addQuad(std::vector<Vertex>& out, glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d) {
-    addTri(out, a, b, c);
-    addTri(out, a, c, d);
+    glm::vec3 n = glm::cross(c - a, d - b);
+    float len = glm::length(n);
+    if (len < 1e-9f) {
+        addTri(out, a, b, c);
+        addTri(out, a, c, d);
+        return;
+    }
+    n /= len;
+    auto tri = [&](glm::vec3 p, glm::vec3 q, glm::vec3 r) {
+        if (glm::length(glm::cross(q - p, r - p)) < 1e-9f) return;  // a corner folded flat
+        out.push_back({p, n});
+        out.push_back({q, n});
+        out.push_back({r, n});
+    };
+    tri(a, b, c);
+    tri(a, c, d);
 }
 
 void splitInto(std::vector<WorldVertex>& out, const WorldVertex& a, const WorldVertex& b,
@@ -61,6 +79,35 @@ void splitInto(std::vector<WorldVertex>& out, const WorldVertex& a, const WorldV
 }
 
 }  // namespace
+
+IndexedPatch indexTriangles(const std::vector<WorldVertex>& triangles) {
+    // Equal vertices are equal bit for bit: a corner two faces share has one normal only when
+    // the faces lie in one plane, so flat shading and per-vertex light stay as they were.
+    struct Key {
+        std::array<std::uint32_t, sizeof(WorldVertex) / 4> bits;
+        bool operator==(const Key&) const = default;
+    };
+    struct Hash {
+        size_t operator()(const Key& k) const {
+            std::uint64_t h = 1469598103934665603ull;
+            for (std::uint32_t b : k.bits) h = (h ^ b) * 1099511628211ull;
+            return size_t(h ^ (h >> 29));
+        }
+    };
+    static_assert(sizeof(WorldVertex) % 4 == 0 && sizeof(Key) == sizeof(WorldVertex));
+    IndexedPatch out;
+    out.indices.reserve(triangles.size());
+    std::unordered_map<Key, std::uint32_t, Hash> seen;
+    seen.reserve(triangles.size());
+    for (const WorldVertex& v : triangles) {
+        Key k;
+        std::memcpy(k.bits.data(), &v, sizeof v);
+        auto [it, fresh] = seen.try_emplace(k, std::uint32_t(out.vertices.size()));
+        if (fresh) out.vertices.push_back(v);
+        out.indices.push_back(it->second);
+    }
+    return out;
+}
 
 CellKey cellOf(float x, float z) {
     auto cx = static_cast<long long>(std::floor(x / kCell));
@@ -168,27 +215,48 @@ void GlRenderer::Impl::worldLayout() {
 void GlRenderer::Impl::release(Chunk& c) {
     if (c.vao) glDeleteVertexArrays(1, &c.vao);
     if (c.vbo) glDeleteBuffers(1, &c.vbo);
-    c.vao = c.vbo = 0;
+    if (c.ebo) glDeleteBuffers(1, &c.ebo);
+    c.vao = c.vbo = c.ebo = 0;
 }
 
 void GlRenderer::Impl::fill(Chunk& c, const std::vector<WorldVertex>& v) {
     if (!c.vao) {
         glGenVertexArrays(1, &c.vao);
         glGenBuffers(1, &c.vbo);
+        glGenBuffers(1, &c.ebo);
     }
+    IndexedPatch patch = indexTriangles(v);
     glBindVertexArray(c.vao);
     glBindBuffer(GL_ARRAY_BUFFER, c.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(v.size() * sizeof(WorldVertex)), v.data(),
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(patch.vertices.size() * sizeof(WorldVertex)),
+                 patch.vertices.data(), GL_STATIC_DRAW);
     worldLayout();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, c.ebo);  // part of the vertex array's state
+    if (patch.vertices.size() <= 0x10000) {
+        // Half the index bytes for the many patches that fit.
+        std::vector<std::uint16_t> shorts(patch.indices.begin(), patch.indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(shorts.size() * sizeof(std::uint16_t)),
+                     shorts.data(), GL_STATIC_DRAW);
+        c.indexType = GL_UNSIGNED_SHORT;
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     GLsizeiptr(patch.indices.size() * sizeof(std::uint32_t)), patch.indices.data(),
+                     GL_STATIC_DRAW);
+        c.indexType = GL_UNSIGNED_INT;
+    }
     glBindVertexArray(0);
-    c.count = GLsizei(v.size());
+    c.count = GLsizei(patch.indices.size());
     c.lo = glm::vec3(1e30f);
     c.hi = glm::vec3(-1e30f);
-    for (auto& p : v) {
+    for (auto& p : patch.vertices) {
         c.lo = glm::min(c.lo, p.pos);
         c.hi = glm::max(c.hi, p.pos);
     }
+}
+
+void GlRenderer::Impl::draw(const Chunk& c) {
+    glBindVertexArray(c.vao);
+    glDrawElements(GL_TRIANGLES, c.count, c.indexType, nullptr);
 }
 
 void GlRenderer::Impl::emit(std::vector<WorldVertex>& out, const Tracked& t, bool split) const {

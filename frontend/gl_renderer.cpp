@@ -421,8 +421,7 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         std::sort(m.visible.begin(), m.visible.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [d, c] : m.visible) {
-            glBindVertexArray(c->vao);
-            glDrawArrays(GL_TRIANGLES, 0, c->count);
+            Impl::draw(*c);
             m.drew();
             ++stats.drawCalls;
             ++stats.chunksDrawn;

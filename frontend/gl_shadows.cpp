@@ -199,8 +199,7 @@ void GlRenderer::drawShadowMap(const View& v, Frame& f, RenderStats& stats) {
     for (auto& [k, c] : m.small) {
         glm::vec3 mid = (c.lo + c.hi) * 0.5f;
         if (!inReach(mid, 0.5f * glm::length(c.hi - c.lo)) || c.hi.y < 0.3f) continue;
-        glBindVertexArray(c.vao);
-        glDrawArrays(GL_TRIANGLES, 0, c.count);
+        Impl::draw(c);
         ++stats.drawCalls;
         stats.shadowTriangles += c.count / 3;
     }
