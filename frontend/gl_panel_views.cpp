@@ -73,6 +73,10 @@ void GlRenderer::drawPanelViews(Engine& engine, const Frame& f, int width, int h
         if (!m.ensurePanelTarget(t, pw, ph)) continue;
         View view = viewThrough(cam, float(pw) / float(ph), drawDistance_);
         if (glm::vec3(glm::inverse(view.view)[2]).y < -0.95f) {
+            // A map's ground lies its camera's height below it, which can be beyond the
+            // draw distance of the lower quality levels: the map reaches as far as its camera
+            // does (what it costs is the cache's, not the distance's).
+            view = viewThrough(cam, float(pw) / float(ph), cam->farClip);
             drawMapView(*cam, view, f, t.fbo, pw, ph);
         } else {
             RenderStats ignored;

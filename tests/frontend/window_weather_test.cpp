@@ -89,9 +89,13 @@ TEST(WindowWeather, EachWeatherLooksItsOwnWay) {
 }
 
 // The map in the corner while driving: the bus's icon stays in the middle while the road below
-// it moves by.
-TEST(WindowWeather, TheMinimapShowsTheBusMovingAlongTheRoad) {
-    fs::path dir = scratch("minimap");
+// it moves by, at the default quality and at the lowest (whose draw distance is shorter than
+// the map camera's height).
+class WindowMinimap : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowMinimap, ShowsTheBusMovingAlongTheRoad) {
+    const int quality = GetParam();
+    fs::path dir = scratch(quality < 0 ? "minimap" : "minimap" + std::to_string(quality));
     fs::path script = dir / "map.wfs";
     std::ofstream(script) << "frames 1\ncall gamePlay.Skip\ncall gamePlay.startEngine\nwait 1.2\n"
                              "call gamePlay.ok\nframes 2\n"
@@ -106,8 +110,9 @@ TEST(WindowWeather, TheMinimapShowsTheBusMovingAlongTheRoad) {
                                  "drive off\nplace gamePlay.players[0] at "
                                  "/Levels/Level1/RouteEvents/Checkpoint1\nwait 1\nscreenshot " +
                                  (dir / "c.png").string() + "\n";
-    Outcome r = runWindowed(dir, kGame + " --scene GamePlay --level 0 --weather sun --script '" +
-                                     script.string() + "'");
+    std::string level = quality < 0 ? "" : " --quality " + std::to_string(quality);
+    Outcome r = runWindowed(dir, kGame + " --scene GamePlay --level 0 --weather sun" + level +
+                                     " --script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
     Shot a, b, c;
@@ -143,6 +148,8 @@ TEST(WindowWeather, TheMinimapShowsTheBusMovingAlongTheRoad) {
     EXPECT_GT(changed(a, b), 0.05);
     EXPECT_GT(changed(b, c), 0.05);
 }
+
+INSTANTIATE_TEST_SUITE_P(Quality, WindowMinimap, ::testing::Values(-1, 0));
 
 // Every intro of the five levels, sampled every half second: no stretch of more than 1.5 s in
 // which a frame is nearly all one colour (the black of a fade that does not lift).
