@@ -12,8 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <map>
-#include <numeric>
 #include <thread>
 
 #include "frontend/ad_overlay.h"
@@ -21,10 +19,10 @@
 #include "frontend/game_pads.h"
 #include "frontend/gl.h"
 #include "frontend/gl_renderer.h"
-#include "frontend/key_position.h"
 #include "frontend/mixer_audio.h"
 #include "frontend/pointer_cursors.h"
 #include "frontend/ui_layer.h"
+#include "frontend/window_impl.h"
 #include "platform/ads/ads_layer.h"
 #include "platform/ads/ads_sdk.h"
 #include "platform/ads/consent_sdk.h"
@@ -45,155 +43,27 @@ namespace wf {
 namespace {
 constexpr double kStep = 1.0 / 60.0;
 constexpr int kMaxStepsPerFrame = 5;  // past this a slow machine runs slow rather than stalling
-constexpr const char* kQualityCapKey = "QualityCap";  // the learnt best quality level (saved)
 constexpr const char* kFontFamily = "DejaVu Sans:style=Book";
 constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-void treeNode(SceneObject& o) {
-    ImGuiTreeNodeFlags flags = o.childCount() == 0 ? ImGuiTreeNodeFlags_Leaf : 0;
-    if (!o.activeInHierarchy()) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(140, 140, 140, 255));
-    bool open = ImGui::TreeNodeEx(static_cast<void*>(&o), flags, "%s", o.name().c_str());
-    if (!o.activeInHierarchy()) ImGui::PopStyleColor();
-    if (ImGui::IsItemHovered()) {
-        std::string kinds;
-        for (auto& c : o.components()) kinds += (kinds.empty() ? "" : ", ") + c->typeName();
-        Vec3 p = o.position();
-        ImGui::SetTooltip("%s\n(%.2f, %.2f, %.2f)\n%s", o.path().c_str(), double(p.x), double(p.y),
-                          double(p.z), kinds.empty() ? "no components" : kinds.c_str());
-    }
-    if (!open) return;
-    for (auto& child : o.children())
-        if (!child->destroyed()) treeNode(*child);
-    ImGui::TreePop();
-}
 
-// F12: what the game is doing right now, for whoever is chasing a bug. `rebinding` names the
-// action whose next key press becomes its key.
-// Graphics: the level drawn, the one asked for, the learnt cap; pick a level or start learning
-// anew.
-void drawGraphicsInspector(Engine& engine, QualityGovernor& governor, int drawn, bool learning) {
-    Device& device = engine.device();
-    ImGui::Text("drawn at quality %d; asked %d (-1: default); best this machine holds: %d%s", drawn,
-                device.qualityLevel(), governor.cap(), learning ? " (learning)" : "");
-    int asked = device.qualityLevel();
-    if (ImGui::SliderInt("quality asked", &asked, -1, Device::kQualityLevels - 1))
-        device.setQualityLevel(asked);
-    if (ImGui::Button("Learn the best level again")) {
-        governor = QualityGovernor();
-        engine.prefs().deleteKey(kQualityCapKey);
-    }
-}
-
-void drawInspector(Engine& engine, bool& open, std::string& rebinding, QualityGovernor& governor,
-                   int drawn, bool learning) {
-    ImGui::SetNextWindowPos(ImVec2(40, 40), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(620, 640), ImGuiCond_FirstUseEver);
-    if (!ImGui::Begin("Inspector", &open)) {
-        ImGui::End();
+// A missing icon is not worth stopping for: one line, and the desktop's default icon shows.
+void setWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
+    int w = 0, h = 0, n = 0;
+    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
+    if (!px) {
+        Log::warn("window icon " + file.string() + ": " + stbi_failure_reason(), "window");
         return;
     }
-    ImGui::SetWindowFontScale(0.6f);
-    GameClock& clock = engine.clock();
-    ImGui::Text("scene %s, game time %.2f s, real time %.2f s",
-                engine.scenes().activeScene().c_str(), clock.time(), clock.realTime());
-    float scale = float(clock.timeScale());
-    if (ImGui::SliderFloat("time scale", &scale, 0.0f, 4.0f, "%.2f")) clock.setTimeScale(scale);
-    if (ImGui::CollapsingHeader("Scene", ImGuiTreeNodeFlags_DefaultOpen))
-        for (SceneObject* root : engine.roots()) treeNode(*root);
-    if (ImGui::CollapsingHeader("Running sequences", ImGuiTreeNodeFlags_DefaultOpen)) {
-        auto running = engine.scheduler().running();
-        if (running.empty()) ImGui::TextDisabled("none");
-        for (auto& r : running)
-            ImGui::BulletText("%s on %s", r.name.c_str(),
-                              r.owner ? r.owner->object().path().c_str() : "(engine)");
+    SDL_Surface* icon =
+        SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (icon) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
     }
-    if (ImGui::CollapsingHeader("Saved keys", ImGuiTreeNodeFlags_DefaultOpen)) {
-        auto entries = engine.prefs().entries();
-        if (entries.empty()) ImGui::TextDisabled("none");
-        for (auto& e : entries) {
-            switch (e.type) {
-                case PrefType::Int:
-                    ImGui::BulletText("%s = %lld", e.key.c_str(), e.intValue);
-                    break;
-                case PrefType::Float:
-                    ImGui::BulletText("%s = %g", e.key.c_str(), e.floatValue);
-                    break;
-                case PrefType::String:
-                    ImGui::BulletText("%s = \"%s\"", e.key.c_str(), e.stringValue.c_str());
-                    break;
-            }
-        }
-    }
-    if (ImGui::CollapsingHeader("Ads")) drawAdsInspector(engine);
-    if (ImGui::CollapsingHeader("Graphics"))
-        drawGraphicsInspector(engine, governor, drawn, learning);
-    if (ImGui::CollapsingHeader("Key bindings")) {
-        KeyBindings& keys = KeyBindings::of(engine);
-        for (const std::string& action : KeyBindings::actions()) {
-            std::string list;
-            for (const std::string& k : keys.keys(action)) list += (list.empty() ? "" : ", ") + k;
-            bool waiting = rebinding == action;
-            if (ImGui::SmallButton(((waiting ? "press a key##" : "change##") + action).c_str()))
-                rebinding = waiting ? "" : action;
-            ImGui::SameLine();
-            ImGui::Text("%s: %s", action.c_str(), list.c_str());
-        }
-        if (ImGui::SmallButton("defaults")) keys.resetToDefaults(engine.prefs());
-    }
-    ImGui::End();
+    stbi_image_free(px);
 }
 
 }  // namespace
-
-struct Window::Impl {
-    Engine* engine = nullptr;
-    // What the frames drew, summed for the run's summary line.
-    double sumCalls = 0, sumTriangles = 0, sumShadowTriangles = 0, sumDrawn = 0;
-    long statFrames = 0;
-    // Real-time pacing of counted frames.
-    std::chrono::steady_clock::time_point paceStart;
-    long paceFrames = 0;
-    std::function<void()> step;
-    WindowOptions options;
-    SDL_Window* window = nullptr;
-    SDL_GLContext gl = nullptr;
-    bool imgui = false;
-    GlRenderer renderer;
-    std::unique_ptr<UiLayer> ui;
-    std::unique_ptr<PointerCursors> cursors;
-    bool open = true;
-    bool drawnUnshown = false;  // a frame drawn into the back buffer, swapped in the next turn
-    bool overlay = false;
-    bool inspector = false;
-    bool fullscreen = false;
-    int sizeW = 0, sizeH = 0;  // the size last asked of the device's window setting
-    int quality = -2;          // the level last applied to the renderer
-    QualityGovernor governor;
-    std::string rebinding;  // the action the next key press is bound to
-    // Scancodes of the held-key actions, rebuilt when the bindings change.
-    unsigned bindingsVersion = ~0u;
-    std::map<std::string, std::vector<SDL_Scancode>> axisScancodes;
-    std::unique_ptr<GamePads> pads;
-    GamepadFeed padFeed;
-    double accumulator = 0;
-    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
-
-    ~Impl() {
-        // Every GL object goes while its context is current, before the context itself.
-        if (gl) SDL_GL_MakeCurrent(window, gl);
-        if (ui && gl) ui->releaseTextures();
-        if (gl) renderer.release();
-        pads.reset();
-        if (imgui) {
-            ImGui_ImplOpenGL3_Shutdown();
-            ImGui_ImplSDL2_Shutdown();
-            ImGui::DestroyContext();
-        }
-        cursors.reset();
-        if (gl) SDL_GL_DeleteContext(gl);
-        if (window) SDL_DestroyWindow(window);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
-};
 
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
@@ -212,72 +82,6 @@ bool Window::showStartError(const std::string& text) {
         return false;
     return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Wayfare", text.c_str(), nullptr) == 0;
 }
-
-namespace {
-// A missing icon is not worth stopping for: one line, and the desktop's default icon shows.
-void setWindowIcon(SDL_Window* window, const std::filesystem::path& file) {
-    int w = 0, h = 0, n = 0;
-    unsigned char* px = stbi_load(file.c_str(), &w, &h, &n, 4);
-    if (!px) {
-        Log::warn("window icon " + file.string() + ": " + stbi_failure_reason(), "window");
-        return;
-    }
-    SDL_Surface* icon =
-        SDL_CreateRGBSurfaceWithFormatFrom(px, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (icon) {
-        SDL_SetWindowIcon(window, icon);
-        SDL_FreeSurface(icon);
-    }
-    stbi_image_free(px);
-}
-
-// While progress cannot be saved, the player sees it on every screen, not only in a log.
-void drawStoreNotice(Engine& engine, int width, int height) {
-    const std::string notice = engine.prefs().notice();
-    if (notice.empty()) return;
-    // Bottom centre: the menus keep their balance and profile at the top.
-    ImGui::SetNextWindowPos(ImVec2(float(width) * 0.5f, float(height) - 8.0f), ImGuiCond_Always,
-                            ImVec2(0.5f, 1.0f));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0.78f, 0.42f, 0.05f, 0.92f));
-    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(1, 1, 1, 1));
-    ImGui::Begin("store notice", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize |
-                     ImGuiWindowFlags_NoInputs | ImGuiWindowFlags_NoFocusOnAppearing |
-                     ImGuiWindowFlags_NoSavedSettings);
-    ImGui::SetWindowFontScale(0.6f);
-    ImGui::TextUnformatted(notice.c_str());
-    ImGui::End();
-    ImGui::PopStyleColor(2);
-}
-
-// A damaged content file: the whole window says which, instead of a loading screen that never
-// ends. The game stops; closing the window ends it with a failing exit code.
-void drawContentError(const std::string& failure, int width, int height) {
-    ImDrawList* dl = ImGui::GetBackgroundDrawList();
-    dl->AddRectFilled(ImVec2(0, 0), ImVec2(float(width), float(height)), IM_COL32(24, 26, 32, 255));
-    float margin = float(width) * 0.08f;
-    ImGui::SetNextWindowPos(ImVec2(margin, float(height) * 0.2f));
-    ImGui::SetNextWindowSize(ImVec2(float(width) - 2 * margin, 0));
-    ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
-    ImGui::Begin("content error", nullptr,
-                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
-                     ImGuiWindowFlags_NoSavedSettings);
-    ImGui::SetWindowFontScale(float(height) / 720.0f);
-    ImGui::TextColored(ImVec4(1, 0.55f, 0.45f, 1),
-                       "The game cannot go on: a content file is damaged.");
-    ImGui::Spacing();
-    ImGui::PushTextWrapPos(0);
-    ImGui::SetWindowFontScale(float(height) / 720.0f * 0.7f);
-    ImGui::TextUnformatted(failure.c_str());
-    ImGui::Spacing();
-    ImGui::TextUnformatted(
-        "Reinstalling the game brings the file back. Close this window to quit.");
-    ImGui::PopTextWrapPos();
-    ImGui::End();
-    ImGui::PopStyleColor();
-}
-
-}  // namespace
 
 std::unique_ptr<Window> Window::open(Engine& engine, std::function<void()> simStep,
                                      const WindowOptions& options, std::string& error) {
@@ -425,243 +229,6 @@ std::string Window::drawSummary() const {
 
 void Window::resize(int width, int height) {
     SDL_SetWindowSize(impl_->window, std::max(width, 1), std::max(height, 1));
-}
-
-void Window::tapCanvas(float x, float y) {
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(impl_->window, &ww, &wh);
-    int px = int(std::lround(x / UiLayer::kCanvasWidth * float(ww)));
-    int py = int(std::lround(y / UiLayer::kCanvasHeight * float(wh)));
-    Uint32 id = SDL_GetWindowID(impl_->window);
-    SDL_Event e{};
-    e.type = SDL_MOUSEMOTION;
-    e.motion.windowID = id;
-    e.motion.x = px;
-    e.motion.y = py;
-    SDL_PushEvent(&e);
-    for (Uint32 type : {Uint32(SDL_MOUSEBUTTONDOWN), Uint32(SDL_MOUSEBUTTONUP)}) {
-        SDL_Event b{};
-        b.type = type;
-        b.button.windowID = id;
-        b.button.button = SDL_BUTTON_LEFT;
-        b.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        b.button.clicks = 1;
-        b.button.x = px;
-        b.button.y = py;
-        SDL_PushEvent(&b);
-    }
-}
-
-namespace {
-const char* mouseButtonName(Uint8 button) {
-    switch (button) {
-        case SDL_BUTTON_LEFT:
-            return "Fire1";
-        case SDL_BUTTON_RIGHT:
-            return "Mouse1";
-        case SDL_BUTTON_MIDDLE:
-            return "Mouse2";
-        default:
-            return "MouseOther";
-    }
-}
-}  // namespace
-
-void Window::handleEvents() {
-    Impl& m = *impl_;
-    Engine& engine = *m.engine;
-    Input& input = Input::of(engine);
-    Pointer& pointer = Pointer::of(engine);
-    int ww = 0, wh = 0;
-    SDL_GetWindowSize(m.window, &ww, &wh);
-    // Mouse positions come in window points; the UI is laid out in drawable pixels.
-    auto px = [&](int x) { return ww > 0 ? float(x) * float(w_) / float(ww) : float(x); };
-    auto py = [&](int y) { return wh > 0 ? float(y) * float(h_) / float(wh) : float(y); };
-    // The game's pointer lives on the reference canvas.
-    auto toCanvas = [&](int x, int y) {
-        if (w_ <= 0 || h_ <= 0) return;
-        pointer.moveTo(px(x) * kUiCanvasWidth / float(w_), py(y) * kUiCanvasHeight / float(h_));
-    };
-
-    // The desktop mouse as the viewer cameras read it: movement and wheel this frame, buttons
-    // held ("Fire1" the left one, "Mouse1" the right, "Mouse2" the middle).
-    float mouseDx = 0, mouseDy = 0, wheel = 0;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        ImGui_ImplSDL2_ProcessEvent(&e);
-        if (m.pads->onEvent(e)) continue;
-        bool imguiMouse = ImGui::GetIO().WantCaptureMouse;
-        switch (e.type) {
-            case SDL_QUIT:
-                m.open = false;
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_LEAVE) pointer.leave();
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    input.releaseAll();
-                    pointer.release();
-                    m.padFeed = GamepadFeed{};  // what it held was just let go
-                }
-                // Leaving the game and coming back, as the engine's app pause: app-open ads (and
-                // whatever else pauses with the app) follow it.
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                    e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                    engine.setApplicationPaused(true);
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED ||
-                    e.window.event == SDL_WINDOWEVENT_RESTORED)
-                    engine.setApplicationPaused(false);
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-                if (!imguiMouse) input.setButton(mouseButtonName(e.button.button), true);
-                // The right button held turns the view around the bus as the mouse moves.
-                if (e.button.button == SDL_BUTTON_RIGHT && !imguiMouse)
-                    input.setButton("look", true);
-                if (e.button.button == SDL_BUTTON_LEFT && !imguiMouse) {
-                    float x = px(e.button.x), y = py(e.button.y);
-                    toCanvas(e.button.x, e.button.y);
-                    pointer.press();
-                    // Ads and the consent form sit above the game and take their taps first.
-                    if (w_ > 0 && h_ > 0 &&
-                        adsLayerTap(engine, x * kUiCanvasWidth / float(w_),
-                                    y * kUiCanvasHeight / float(h_)))
-                        break;
-                    m.ui->pointerDown(engine, x, y);
-                }
-                break;
-            case SDL_MOUSEBUTTONUP:
-                input.setButton(mouseButtonName(e.button.button), false);
-                if (e.button.button == SDL_BUTTON_RIGHT) input.setButton("look", false);
-                if (e.button.button == SDL_BUTTON_LEFT) {
-                    m.ui->pointerUp(engine, px(e.button.x), py(e.button.y));
-                    pointer.release();
-                }
-                break;
-            case SDL_MOUSEMOTION:
-                toCanvas(e.motion.x, e.motion.y);
-                m.ui->pointerMove(engine, px(e.motion.x), py(e.motion.y));
-                if (!imguiMouse) mouseDx += float(e.motion.xrel), mouseDy += float(e.motion.yrel);
-                break;
-            case SDL_MOUSEWHEEL:
-                if (!imguiMouse) wheel += float(e.wheel.y);
-                break;
-            case SDL_TEXTINPUT:
-                m.ui->textInput(e.text.text);
-                break;
-            case SDL_KEYDOWN:
-            case SDL_KEYUP: {
-                bool down = e.type == SDL_KEYDOWN;
-                SDL_Keycode k = e.key.keysym.sym;
-                if (down && k == SDLK_F11) {
-                    // Remembered like the settings panel's switch, which it mirrors.
-                    Device& d = m.engine->device();
-                    d.setFullscreen(!d.fullscreen());
-                    m.engine->prefs().setInt("Fullscreen", d.fullscreen() ? 1 : 0);
-                    break;
-                }
-                if (down && k == SDLK_F3) {
-                    m.overlay = !m.overlay;
-                    break;
-                }
-                if (down && k == SDLK_F12) {
-                    m.inspector = !m.inspector;
-                    break;
-                }
-                if (down && !e.key.repeat &&
-                    KeyBindings::of(engine).captureKey(engine.prefs(),
-                                                       keyPositionName(e.key.keysym)))
-                    break;
-                if (down && !m.rebinding.empty()) {
-                    KeyBindings::of(engine).bind(engine.prefs(), m.rebinding,
-                                                 keyPositionName(e.key.keysym));
-                    m.rebinding.clear();
-                    break;
-                }
-                if (m.ui->editing()) {
-                    if (down && k == SDLK_BACKSPACE) m.ui->backspace();
-                    if (down && (k == SDLK_RETURN || k == SDLK_KP_ENTER || k == SDLK_ESCAPE))
-                        m.ui->commitEdit();
-                    break;
-                }
-                // The focus takes the UI's keys while there is something on screen to press.
-                if (down) {
-                    UiFocus& focus = UiFocus::of(engine);
-                    bool shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
-                    if (focus.keyDown(SDL_GetKeyName(k), shift)) {
-                        if (SceneObject* field = focus.editing()) m.ui->beginEdit(*field);
-                        break;
-                    }
-                }
-                if (e.key.repeat) break;
-                if (KeyBindings::isRawKey(SDL_GetKeyName(k)))
-                    input.setButton(SDL_GetKeyName(k), down);
-                // Held-key actions are read from the keyboard state below; the rest are buttons.
-                std::string action =
-                    KeyBindings::of(engine).actionFor(keyPositionName(e.key.keysym));
-                if (!action.empty() && !Input::isAxisKey(action)) input.setButton(action, down);
-                break;
-            }
-            default:
-                break;
-        }
-    }
-
-    // The picture the game picked last frame; ImGui's own cursors only over its own windows.
-    ImGuiIO& io = ImGui::GetIO();
-    if (io.WantCaptureMouse)
-        io.ConfigFlags &= ~ImGuiConfigFlags_NoMouseCursorChange;
-    else {
-        io.ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
-        m.cursors->apply(pointer);
-    }
-
-    // A tenth of a degree per pixel, up the screen positive; a wheel notch is 0.1.
-    input.setAxis("Mouse X", mouseDx * 0.1f);
-    input.setAxis("Mouse Y", -mouseDy * 0.1f);
-    input.setAxis("Mouse ScrollWheel", wheel * 0.1f);
-    bool looking = input.held("look");
-    input.setAxis("lookDragX", looking ? mouseDx / 100 : 0);
-    input.setAxis("lookDragY", looking ? mouseDy / 100 : 0);
-
-    std::vector<GamepadState> pads = m.pads->read();
-    for (GamepadState& p : pads) {
-        // The d-pad, A, B and Start work the UI while it offers something to press (an ad's
-        // close button and the consent form's answers too).
-        UiFocus::of(engine).padFrame(p);
-        if (SceneObject* field = UiFocus::of(engine).editing()) m.ui->beginEdit(*field);
-    }
-    // Nothing reaches the game through an ad or the consent form that covers it.
-    if (adsLayerBlocksGame(engine)) {
-        input.releaseAll();
-        m.padFeed = GamepadFeed{};
-        return;
-    }
-
-    // Axes from the held keys, so two keys pressed together cancel as players expect.
-    KeyBindings& bindings = KeyBindings::of(engine);
-    if (bindings.version() != m.bindingsVersion) {
-        m.axisScancodes.clear();
-        for (const char* action : {"throttle", "brake", "steerLeft", "steerRight"})
-            for (const std::string& name : bindings.keys(action)) {
-                SDL_Scancode sc = scancodeOfKeyName(name);
-                if (sc != SDL_SCANCODE_UNKNOWN) m.axisScancodes[action].push_back(sc);
-            }
-        m.bindingsVersion = bindings.version();
-    }
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    auto heldKey = [&](const char* action) {
-        for (SDL_Scancode sc : m.axisScancodes[action])
-            if (keys[sc]) return true;
-        return false;
-    };
-    if (!m.ui->editing()) {
-        bool up = heldKey("throttle"), dn = heldKey("brake");
-        bool lf = heldKey("steerLeft"), rt = heldKey("steerRight");
-        input.setAxis("throttle", up ? 1.0f : 0.0f);
-        input.setAxis("brake", dn ? 1.0f : 0.0f);
-        input.setAxis("steer", (rt ? 1.0f : 0.0f) - (lf ? 1.0f : 0.0f));
-    }
-
-    m.padFeed.apply(input, pads, KeyBindings::of(engine));
 }
 
 void Window::draw() {
