@@ -183,8 +183,10 @@ struct GlRenderer::Impl {
     // llvmpipe rasterises a frame's draws only once they are flushed, while the submitting
     // thread shades vertices and bins the next ones: without a flush until the frame's end the
     // rasteriser threads wait for the whole submission, then the submitter waits for them. A
-    // flush every few draws lets the two overlap (level 0 on two cores: 15.9 -> 13.7 ms).
-    static constexpr int kDrawsPerFlush = 20;
+    // flush every few draws lets the two overlap (level 0 on two cores: 15.9 -> 13.7 ms), but
+    // each flush is a scene of its own to set up: on two cores 40 draws a flush is 0.2-0.4 ms
+    // a frame cheaper than 20, 8 is 0.5 ms dearer, 100 already 0.2-0.6 ms dearer.
+    static constexpr int kDrawsPerFlush = 40;
     int drawsSinceFlush = 0;
     void drew() {
         if (++drawsSinceFlush < kDrawsPerFlush) return;
