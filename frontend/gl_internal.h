@@ -90,8 +90,8 @@ extern const char* const kMapVS;
 GLuint program(const char* vs, const char* fs, std::string& error);
 // The forward shader's builds, by these bits.
 inline constexpr int kLitPerPixel = 1, kLitShadowed = 2, kLitTextured = 4, kLitMerged = 8,
-                     kLitLamps = 16;
-inline constexpr int kLitVariants = 32;
+                     kLitLamps = 16, kLitPalette = 32;
+inline constexpr int kLitVariants = 64;
 // Models no larger than this (bounding radius, metres) are boxed when far: people, birds,
 // benches, bins, signs, cars.
 inline constexpr float kSmallModelRadius = 2.6f;
@@ -200,13 +200,13 @@ struct GlRenderer::Impl {
         GLint viewProj = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
               eye = -1, fogDensity = -1, fogMode = -1, fogStart = -1, fogEnd = -1, fogColor = -1,
               gloss = -1, lampArea = -1, lampTop = -1, matColor = -1, emissive = -1, tintMix = -1,
-              opaque = -1, shadowMat = -1;
-    } lit[kLitVariants];  // merged builds are never textured: those stay empty
-    const LitUniforms& litFor(bool perPixel, bool shadowed, bool textured, bool merged,
-                              bool lamps) const {
+              opaque = -1, shadowMat = -1, paletteFirst = -1, paletteStride = -1;
+    } lit[kLitVariants];  // merged builds are never textured nor posed by a palette: empty
+    const LitUniforms& litFor(bool perPixel, bool shadowed, bool textured, bool merged, bool lamps,
+                              bool palette = false) const {
         return lit[(perPixel ? kLitPerPixel : 0) | (shadowed ? kLitShadowed : 0) |
                    (textured ? kLitTextured : 0) | (merged ? kLitMerged : 0) |
-                   (lamps ? kLitLamps : 0)];
+                   (lamps ? kLitLamps : 0) | (palette ? kLitPalette : 0)];
     }
     GLuint whiteTex = 0;
     GLint uViewRotProj = -1;
@@ -214,6 +214,8 @@ struct GlRenderer::Impl {
     // --- models (gl_models.cpp): each primitive uploaded once, drawn instanced ---
     struct GpuPrim {
         GLuint vao = 0, vbo = 0, ebo = 0;
+        GLuint nodeVbo = 0;    // a whole model's: each vertex's node, into the palette
+        bool palette = false;  // the whole model in one draw, its nodes posed by the palette
         GLsizei count = 0;
         GLuint texture = 0;
         glm::vec4 color{1};
@@ -226,6 +228,11 @@ struct GlRenderer::Impl {
         std::vector<std::vector<int>> meshPrims;  // per mesh, into prims
         std::vector<GLuint> textures;
         glm::vec4 farColor{0.5f, 0.5f, 0.5f, 0};  // the model's mean colour, for its far box
+        // A model of one opaque material in several parts (people, birds, trees): all its parts
+        // in one primitive (into prims), each vertex posed by its node's matrix in the palette.
+        // One draw for every instance instead of one a part: on software GL a draw costs
+        // some 7 us of the submitting thread, and the eight passengers' builds are 88 parts.
+        int whole = -1;
     };
     std::unordered_map<const Model*, GpuModel> gpuModels;
     // One model renderer's node-primitives in world space, kept while it does not move.
@@ -241,6 +248,10 @@ struct GlRenderer::Impl {
         bool travels = false;   // once seen moving: casts at every shadowed level
         bool casts = true;      // its renderer's castShadows
         std::vector<ModelDraw> draws;
+        int whole = -1;  // its model's whole primitive, drawn with `palette`
+        // Per node of the model its world matrix (a hidden one's collapses to a point), then
+        // the tint: as the palette buffer holds them, four texels a matrix.
+        std::vector<glm::vec4> palette;
         glm::vec3 centre{0};
         float radius = 0;
         unsigned seen = 0;
@@ -271,6 +282,11 @@ struct GlRenderer::Impl {
     std::vector<Instance> primUpload;
     GLuint modelIbo = 0;
     GLsizeiptr modelIboBytes = 0;
+    std::vector<std::vector<const ModelItem*>> wholeBatch;  // per whole prim, this view's
+    std::vector<GLint> wholeFirst;  // per whole prim, its first texel in this view's palette
+    std::vector<glm::vec4> paletteUpload;
+    GLuint paletteBuf = 0, paletteTex = 0;
+    GLsizeiptr paletteBytes = 0;
 
     // --- light of this frame (gl_materials.cpp) ---
     struct Lamp {         // as the lamp map's instance buffer holds it
@@ -330,6 +346,7 @@ struct GlRenderer::Impl {
     void upload(int shape, std::vector<Vertex> mesh);
     // gl_models.cpp
     const GpuModel& gpuModel(const Model& m);
+    void addWhole(const Model& model, GpuModel& g);
     void poseModel(const Renderer& r, const glm::mat4& objectMatrix, ModelItem& item);
     void releaseModels();
     static void worldLayout();

@@ -19,13 +19,19 @@ namespace {
 // Attribute slots: 0 position, 1 normal, 2 texture coordinate, 3-6 the instance's model matrix,
 // 7 the instance's (or a merged vertex's) colour. Builds: PER_PIXEL (else per vertex), SHADOWED
 // (the sun's shadow map, looked up per pixel in both), TEXTURED (else the colour alone: a
-// texture fetch is among the dearest things a pixel does on software GL), MERGED.
+// texture fetch is among the dearest things a pixel does on software GL), MERGED, PALETTE (slot
+// 3 is the vertex's node; the instances' node matrices and colours come from a buffer texture).
 const char* const kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 #ifdef MERGED
 layout(location = 7) in vec4 aColor;  // rgb, gloss
+#elif defined(PALETTE)
+layout(location = 3) in float aNode;
+uniform samplerBuffer uPalette;
+uniform int uPaletteFirst;   // this draw's first texel
+uniform int uPaletteStride;  // texels an instance: four a node, then its colour
 #else
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
@@ -55,6 +61,13 @@ void main() {
     vec3 n = aNormal;
     vColor = aColor;
 #else
+#ifdef PALETTE
+    int base = uPaletteFirst + gl_InstanceID * uPaletteStride;
+    int at = base + int(aNode) * 4;
+    mat4 iModel = mat4(texelFetch(uPalette, at), texelFetch(uPalette, at + 1),
+                       texelFetch(uPalette, at + 2), texelFetch(uPalette, at + 3));
+    vec4 iColor = texelFetch(uPalette, base + uPaletteStride - 1);
+#endif
     vec4 world = iModel * vec4(aPos, 1.0);
     vec3 n = normalize(mat3(iModel) * (aNormal / vec3(dot(iModel[0].xyz, iModel[0].xyz),
                                                      dot(iModel[1].xyz, iModel[1].xyz),
@@ -198,6 +211,7 @@ std::string build(const char* body, int variant, bool vertexStage) {
     if (variant & kLitTextured) s += "#define TEXTURED 1\n";
     if (variant & kLitShadowed) s += "#define SHADOWED 1\n";
     if (variant & kLitLamps) s += "#define LAMPS 1\n";
+    if (variant & kLitPalette) s += "#define PALETTE 1\n";
     std::string text = body;
     bool hasLighting = vertexStage ? !perPixel : perPixel;
     auto at = text.find("LIGHTING");
@@ -253,10 +267,13 @@ GlRenderer::Impl::LitUniforms GlRenderer::Impl::litUniforms(GLuint p) {
     u.tintMix = glGetUniformLocation(p, "uTintMix");
     u.opaque = glGetUniformLocation(p, "uOpaque");
     u.shadowMat = glGetUniformLocation(p, "uShadowMat");
+    u.paletteFirst = glGetUniformLocation(p, "uPaletteFirst");
+    u.paletteStride = glGetUniformLocation(p, "uPaletteStride");
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "uTex"), 0);
     glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);
     glUniform1i(glGetUniformLocation(p, "uLampMap"), 2);
+    glUniform1i(glGetUniformLocation(p, "uPalette"), 3);
     glUseProgram(0);
     return u;
 }

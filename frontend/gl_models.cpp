@@ -1,6 +1,7 @@
 // Models: each glTF primitive uploaded once (indexed, with its material and mipmapped texture)
 // and shared by every renderer that draws the model; a renderer's nodes posed in world space
-// only when it or a bound part moved; every view draws each primitive once, instanced.
+// only when it or a bound part moved; every view draws each primitive once, instanced. A model
+// of one material in several parts (people, birds) is drawn whole, its parts posed by a palette.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -60,7 +61,10 @@ const GlRenderer::Impl::GpuModel& GlRenderer::Impl::gpuModel(const Model& model)
         }
         g.meshPrims.push_back(std::move(ids));
     }
+    addWhole(model, g);
     primBatch.resize(prims.size());
+    wholeBatch.resize(prims.size());
+    wholeFirst.resize(prims.size());
     // The mean colour: each primitive's material colour times its texture's mean texel,
     // weighted by its triangles.
     glm::dvec3 sum(0);
@@ -90,6 +94,67 @@ const GlRenderer::Impl::GpuModel& GlRenderer::Impl::gpuModel(const Model& model)
         }
     if (weight > 0) g.farColor = glm::vec4(glm::vec3(sum / weight), 0);
     return gpuModels.emplace(&model, std::move(g)).first->second;
+}
+
+void GlRenderer::Impl::addWhole(const Model& model, GpuModel& g) {
+    // One opaque material for every part, and more than one part.
+    int material = -2, firstPrim = -1;
+    size_t parts = 0;
+    for (const ModelNode& n : model.nodes) {
+        if (n.mesh < 0) continue;
+        const auto& meshPrims = model.meshes[size_t(n.mesh)].primitives;
+        for (size_t k = 0; k < meshPrims.size(); ++k) {
+            if (material != -2 && meshPrims[k].material != material) return;
+            material = meshPrims[k].material;
+            if (firstPrim < 0) firstPrim = g.meshPrims[size_t(n.mesh)][k];
+            ++parts;
+        }
+    }
+    if (parts < 2 || material < 0 || model.materials[size_t(material)].transparent) return;
+    std::vector<ModelVertex> vertices;
+    std::vector<float> nodeOf;
+    std::vector<std::uint32_t> indices;
+    for (size_t i = 0; i < model.nodes.size(); ++i) {
+        int mesh = model.nodes[i].mesh;
+        if (mesh < 0) continue;
+        for (const ModelPrimitive& p : model.meshes[size_t(mesh)].primitives) {
+            auto first = std::uint32_t(vertices.size());
+            vertices.insert(vertices.end(), p.vertices.begin(), p.vertices.end());
+            nodeOf.resize(vertices.size(), float(i));
+            for (std::uint32_t k : p.indices) indices.push_back(first + k);
+        }
+    }
+    // The material as its parts have it.
+    GpuPrim gp = prims[size_t(firstPrim)];
+    gp.palette = true;
+    glGenVertexArrays(1, &gp.vao);
+    glGenBuffers(1, &gp.vbo);
+    glGenBuffers(1, &gp.ebo);
+    glGenBuffers(1, &gp.nodeVbo);
+    glBindVertexArray(gp.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, gp.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(ModelVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                          reinterpret_cast<void*>(offsetof(ModelVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                          reinterpret_cast<void*>(offsetof(ModelVertex, uv)));
+    glBindBuffer(GL_ARRAY_BUFFER, gp.nodeVbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(nodeOf.size() * sizeof(float)), nodeOf.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(kInstanceSlot);
+    glVertexAttribPointer(kInstanceSlot, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gp.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    gp.count = GLsizei(indices.size());
+    g.whole = int(prims.size());
+    prims.push_back(gp);
 }
 
 namespace {
@@ -143,6 +208,18 @@ void GlRenderer::Impl::poseModel(const Renderer& r, const glm::mat4& objectMatri
             else if (shown[size_t(p)])
                 pose(int(i), global[size_t(p)], false);
         }
+    }
+    // Only the whole model: one node of a kit would shade every part of the kit.
+    item.whole = start == -1 ? g.whole : -1;
+    if (item.whole >= 0) {
+        // A hidden node's matrix takes its parts to one point: no triangle of them shows.
+        const glm::mat4 collapsed(glm::vec4(0), glm::vec4(0), glm::vec4(0), glm::vec4(0, 0, 0, 1));
+        item.palette.resize(model.nodes.size() * 4 + 1);
+        for (size_t i = 0; i < model.nodes.size(); ++i) {
+            const glm::mat4& mat = shown[i] ? global[i] : collapsed;
+            for (int c = 0; c < 4; ++c) item.palette[i * 4 + size_t(c)] = mat[c];
+        }
+        item.palette.back() = tint;
     }
     glm::vec3 lo(1e30f), hi(-1e30f);
     for (size_t i = 0; i < model.nodes.size(); ++i) {
@@ -199,6 +276,7 @@ void GlRenderer::Impl::releaseModels() {
         glDeleteVertexArrays(1, &p.vao);
         glDeleteBuffers(1, &p.vbo);
         glDeleteBuffers(1, &p.ebo);
+        if (p.nodeVbo) glDeleteBuffers(1, &p.nodeVbo);
     }
     prims.clear();
     for (auto& [m, g] : gpuModels)
@@ -207,6 +285,9 @@ void GlRenderer::Impl::releaseModels() {
     gpuModels.clear();
     if (modelIbo) glDeleteBuffers(1, &modelIbo);
     modelIbo = 0;
+    if (paletteTex) glDeleteTextures(1, &paletteTex);
+    if (paletteBuf) glDeleteBuffers(1, &paletteBuf);
+    paletteTex = paletteBuf = 0;
 }
 
 void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent,
@@ -216,6 +297,7 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         // Cull per renderer, then gather every visible node-primitive by primitive.
         for (int p : m.primUsed) {
             m.primBatch[size_t(p)].clear();
+            m.wholeBatch[size_t(p)].clear();
             m.primMoves[size_t(p)] = 0;
         }
         m.primUsed.clear();
@@ -237,6 +319,13 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         std::sort(m.nearItems.begin(), m.nearItems.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [dist, item] : m.nearItems) {
+            if (item->whole >= 0) {
+                auto& b = m.wholeBatch[size_t(item->whole)];
+                if (b.empty()) m.primUsed.push_back(item->whole);
+                b.push_back(item);
+                m.primMoves[size_t(item->whole)] |= char(item->moves);
+                continue;
+            }
             for (const auto& d : item->draws) {
                 auto& b = m.primBatch[size_t(d.prim)];
                 if (b.empty()) m.primUsed.push_back(d.prim);
@@ -250,7 +339,32 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
             auto& b = m.primBatch[size_t(p)];
             m.primUpload.insert(m.primUpload.end(), b.begin(), b.end());
         }
-        if (m.primUpload.empty()) return;
+        // The whole models' palettes: per instance its node matrices, then its colour.
+        m.paletteUpload.clear();
+        for (int p : m.primUsed) {
+            m.wholeFirst[size_t(p)] = GLint(m.paletteUpload.size());
+            for (const Impl::ModelItem* item : m.wholeBatch[size_t(p)])
+                m.paletteUpload.insert(m.paletteUpload.end(), item->palette.begin(),
+                                       item->palette.end());
+        }
+        if (!m.paletteUpload.empty()) {
+            bool fresh = !m.paletteBuf;
+            if (fresh) glGenBuffers(1, &m.paletteBuf);
+            glBindBuffer(GL_TEXTURE_BUFFER, m.paletteBuf);
+            auto bytes = GLsizeiptr(m.paletteUpload.size() * sizeof(glm::vec4));
+            // A fresh store each view, as for the instances.
+            m.paletteBytes = std::max({bytes, m.paletteBytes, GLsizeiptr(4096)});
+            glBufferData(GL_TEXTURE_BUFFER, m.paletteBytes, nullptr, GL_STREAM_DRAW);
+            glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, m.paletteUpload.data());
+            if (fresh) {  // the buffer exists once bound: only then can the texture view it
+                glGenTextures(1, &m.paletteTex);
+                glBindTexture(GL_TEXTURE_BUFFER, m.paletteTex);
+                glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m.paletteBuf);
+                glBindTexture(GL_TEXTURE_BUFFER, 0);
+            }
+            glBindBuffer(GL_TEXTURE_BUFFER, 0);
+        }
+        if (m.primUpload.empty() && m.paletteUpload.empty()) return;
         if (!m.modelIbo) glGenBuffers(1, &m.modelIbo);
         glBindBuffer(GL_ARRAY_BUFFER, m.modelIbo);
         auto bytes = GLsizeiptr(m.primUpload.size() * sizeof(Instance));
@@ -261,9 +375,13 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
             glBufferData(GL_ARRAY_BUFFER, m.modelIboBytes, nullptr,
                          GL_STREAM_DRAW);  // a fresh store
         }
-        glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m.primUpload.data());
+        if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m.primUpload.data());
     }
     if (m.primUsed.empty()) return;
+    if (!transparent && m.paletteTex) {
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_BUFFER, m.paletteTex);
+    }
     // Textured and plain primitives take their own builds; each is set up once per pass.
     const Impl::LitUniforms* current = nullptr;
     glActiveTexture(GL_TEXTURE0);
@@ -271,15 +389,16 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
     GLintptr offset = 0;
     for (int p : m.primUsed) {
         const Impl::GpuPrim& gp = m.prims[size_t(p)];
-        auto n = GLsizei(m.primBatch[size_t(p)].size());
+        auto n =
+            GLsizei(gp.palette ? m.wholeBatch[size_t(p)].size() : m.primBatch[size_t(p)].size());
         GLintptr here = offset;
-        offset += GLintptr(n) * GLintptr(sizeof(Instance));
+        if (!gp.palette) offset += GLintptr(n) * GLintptr(sizeof(Instance));
         if (gp.transparent != transparent) continue;
         // Where only moving things cast, what stands still takes no shadow lookups: the
         // moving ones' shadows fall on the road and on each other.
         bool shadowed = shadows && (shadowFixedCasters_ || m.primMoves[size_t(p)]);
-        const Impl::LitUniforms& u =
-            m.litFor(f.perPixel, shadowed, gp.texture != m.whiteTex, false, !f.light.lamps.empty());
+        const Impl::LitUniforms& u = m.litFor(f.perPixel, shadowed, gp.texture != m.whiteTex, false,
+                                              !f.light.lamps.empty(), gp.palette);
         if (&u != current) {
             Impl::setLight(u, f.light, v.viewProj, v.eye, shadowed);
             current = &u;
@@ -288,14 +407,24 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
                           gp.transparent ? 0.0f : 1.0f);
         glBindTexture(GL_TEXTURE_2D, gp.texture);
         glBindVertexArray(gp.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.modelIbo);
-        instanceLayout(here);
+        if (gp.palette) {
+            glUniform1i(u.paletteFirst, m.wholeFirst[size_t(p)]);
+            glUniform1i(u.paletteStride, GLint(m.wholeBatch[size_t(p)][0]->palette.size()));
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, m.modelIbo);
+            instanceLayout(here);
+        }
         glDrawElementsInstanced(GL_TRIANGLES, gp.count, GL_UNSIGNED_INT, nullptr, n);
         m.drew();
         ++stats.drawCalls;
         stats.triangles += long(gp.count / 3) * n;
     }
     glBindVertexArray(0);
+    if (!transparent && m.paletteTex) {
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
+        glActiveTexture(GL_TEXTURE0);
+    }
 }
 
 }  // namespace wf
