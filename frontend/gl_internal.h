@@ -161,6 +161,7 @@ struct GlRenderer::Impl {
         GLuint fbo = 0, tex = 0, depth = 0;
         int w = 0, h = 0;
         unsigned seen = 0;
+        unsigned drawn = 0;  // the panel generation it was last drawn in
     };
     std::unordered_map<const Camera*, PanelTarget> panelTargets;
     unsigned panelGeneration = 0;

@@ -70,9 +70,18 @@ void GlRenderer::drawPanelViews(Engine& engine, const Frame& f, int width, int h
         if (pw < 2 || ph < 2) continue;
         Impl::PanelTarget& t = m.panelTargets[cam];
         t.seen = m.panelGeneration;
+        const bool kept = t.fbo && t.w == pw && t.h == ph;
         if (!m.ensurePanelTarget(t, pw, ph)) continue;
         View view = viewThrough(cam, float(pw) / float(ph), drawDistance_);
         if (glm::vec3(glm::inverse(view.view)[2]).y < -0.95f) {
+            // A map scrolls by a fraction of its pixels a frame (at 60 km/h a third of one)
+            // and its icons by as little: drawn every other frame, a player cannot tell, and
+            // on software GL its pass (a small scene of its own) costs half.
+            if (kept && t.drawn + 1 == m.panelGeneration) {
+                panels_.push_back({panel, t.tex, cam->mirror});
+                continue;
+            }
+            t.drawn = m.panelGeneration;
             // A map's ground lies its camera's height below it, which can be beyond the
             // draw distance of the lower quality levels: the map reaches as far as its camera
             // does (what it costs is the cache's, not the distance's).
@@ -149,8 +158,12 @@ void GlRenderer::drawMapView(const Camera& cam, const View& v, const Frame& f, u
     }
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glViewport(0, 0, w, h);
-    glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The cache's square covers the whole view at the ground's height (see `stale`): its quad
+    // leaves nothing to clear, unless the ground lies beyond the camera's reach.
+    if (depth >= v.reach) {
+        glClearColor(cam.clearColor.r, cam.clearColor.g, cam.clearColor.b, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glDisable(GL_BLEND);
