@@ -131,8 +131,14 @@ struct GlRenderer::Impl {
     // The sun's shadow map (gl_shadows.cpp).
     GLuint depth[2] = {};  // depth-only programs: instanced, merged
     GLint uDepthViewProj[2] = {-1, -1};
-    GLuint shadowFbo = 0, shadowTex = 0, shadowIbo = 0;
-    int shadowSize = 0;
+    // A depth texture per side length in use: each frame draws the smallest that holds what
+    // casts (`shadowTex`), its texels those of the whole square.
+    struct ShadowTarget {
+        GLuint fbo = 0, tex = 0;
+    };
+    std::map<int, ShadowTarget> shadowTargets;
+    GLuint shadowTex = 0, shadowIbo = 0;
+    int shadowLimit = 0;  // the quality level's side, the largest
     bool shadowSoft = false;
     std::vector<Instance> shadowBatch[kShapeCount];
     std::vector<std::vector<Instance>> primShadow;
@@ -338,6 +344,7 @@ struct GlRenderer::Impl {
     // chase per patch), refreshed whenever patches are rebuilt.
     std::vector<const Chunk*> smallList, largeList;
     std::vector<std::pair<float, const Chunk*>> visible;
+    std::vector<const Chunk*> shadowChunks;  // this frame's casters among them
 
     ~Impl();  // gl_renderer.cpp, with the scaled target
     void releaseTarget();

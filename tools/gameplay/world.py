@@ -145,9 +145,14 @@ def bus_weather(v):
 
 def bus_children(v):
     # The bus as the map shows it, high above the bus: the camera follows the shown one.
-    return [obj("MapIcon", mesh("box", "#ffd23f"), position=[0, MAP_HEIGHT, 0],
+    return [obj("MapIcon", map_mesh("#ffd23f"), position=[0, MAP_HEIGHT, 0],
                 scale=[3.2 * MAP_ICON, 0.4, 12 * MAP_ICON],
-                children=[obj("Nose", mesh("box", "#ffffff"), position=[0, 0.6, 0.45], scale=[0.5, 0.5, 0.1])])]
+                children=[obj("Nose", map_mesh("#ffffff"), position=[0, 0.6, 0.45], scale=[0.5, 0.5, 0.1])])]
+
+
+def map_mesh(color):
+    # Only the map sees these: in the sun they would throw bus-sized shadows onto the street.
+    return dict(mesh("box", color), castShadows=False)
 
 
 # --- level objects: wet road, snow drifts, the map's stop marker ------------------------------
@@ -193,8 +198,8 @@ def map_stops(i):
         x, y, z = path.pos(s)
         name = "Next%d" % k
         markers.append(obj(name, position=[x, round(y + MAP_HEIGHT - 2, 2), z], children=[
-            obj("Marker", mesh("box", "#ff4f6d"), scale=[7 * MAP_ICON, 0.4, 7 * MAP_ICON]),
-            obj("Ring", mesh("box", "#ffffff"), position=[0, -0.1, 0], scale=[9 * MAP_ICON, 0.3, 9 * MAP_ICON])],
+            obj("Marker", map_mesh("#ff4f6d"), scale=[7 * MAP_ICON, 0.4, 7 * MAP_ICON]),
+            obj("Ring", map_mesh("#ffffff"), position=[0, -0.1, 0], scale=[9 * MAP_ICON, 0.3, 9 * MAP_ICON])],
             active=False))
         before = {"unlessShown": events + "/" + stops[k - 1][0]} if k else {}
         follow.append(comp("ShowWith", source=events + "/" + volume, target=root + "/MapStops/" + name, **before))
