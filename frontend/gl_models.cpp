@@ -12,6 +12,32 @@
 
 namespace wf {
 
+namespace {
+
+// A model's vertices into `vbo`, laid out for the bound vertex array: position, normal, uv.
+void bufferVertices(GLuint vbo, const std::vector<ModelVertex>& vertices) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(ModelVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                          reinterpret_cast<void*>(offsetof(ModelVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
+                          reinterpret_cast<void*>(offsetof(ModelVertex, uv)));
+}
+
+// Indices into `ebo`, the bound vertex array's element buffer.
+void bufferIndices(GLuint ebo, const std::vector<std::uint32_t>& indices) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
+                 indices.data(), GL_STATIC_DRAW);
+}
+
+}  // namespace
+
 const GlRenderer::Impl::GpuModel& GlRenderer::Impl::gpuModel(const Model& model) {
     if (auto it = gpuModels.find(&model); it != gpuModels.end()) return it->second;
     GpuModel g;
@@ -26,21 +52,8 @@ const GlRenderer::Impl::GpuModel& GlRenderer::Impl::gpuModel(const Model& model)
             glGenBuffers(1, &gp.vbo);
             glGenBuffers(1, &gp.ebo);
             glBindVertexArray(gp.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, gp.vbo);
-            glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(p.vertices.size() * sizeof(ModelVertex)),
-                         p.vertices.data(), GL_STATIC_DRAW);
-            glEnableVertexAttribArray(0);
-            glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), nullptr);
-            glEnableVertexAttribArray(1);
-            glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
-                                  reinterpret_cast<void*>(offsetof(ModelVertex, normal)));
-            glEnableVertexAttribArray(2);
-            glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
-                                  reinterpret_cast<void*>(offsetof(ModelVertex, uv)));
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gp.ebo);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                         GLsizeiptr(p.indices.size() * sizeof(std::uint32_t)), p.indices.data(),
-                         GL_STATIC_DRAW);
+            bufferVertices(gp.vbo, p.vertices);
+            bufferIndices(gp.ebo, p.indices);
             glBindVertexArray(0);
             gp.count = GLsizei(p.indices.size());
             gp.texture = whiteTex;
@@ -132,25 +145,13 @@ void GlRenderer::Impl::addWhole(const Model& model, GpuModel& g) {
     glGenBuffers(1, &gp.ebo);
     glGenBuffers(1, &gp.nodeVbo);
     glBindVertexArray(gp.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, gp.vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(ModelVertex)),
-                 vertices.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex), nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
-                          reinterpret_cast<void*>(offsetof(ModelVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ModelVertex),
-                          reinterpret_cast<void*>(offsetof(ModelVertex, uv)));
+    bufferVertices(gp.vbo, vertices);
     glBindBuffer(GL_ARRAY_BUFFER, gp.nodeVbo);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(nodeOf.size() * sizeof(float)), nodeOf.data(),
                  GL_STATIC_DRAW);
     glEnableVertexAttribArray(kInstanceSlot);
     glVertexAttribPointer(kInstanceSlot, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gp.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
-                 indices.data(), GL_STATIC_DRAW);
+    bufferIndices(gp.ebo, indices);
     glBindVertexArray(0);
     gp.count = GLsizei(indices.size());
     g.whole = int(prims.size());
