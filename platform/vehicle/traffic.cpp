@@ -15,15 +15,17 @@ namespace wf {
 namespace {
 
 constexpr float kDeg = 180.0f / std::numbers::pi_v<float>;
-constexpr float kSpacing = 1.0f;    // metres between the points a car looks ahead along
-constexpr float kCarDecel = 3.0f;   // m/s^2 a car plans to stop with
-constexpr float kCarAccel = 2.0f;   // m/s^2 it pulls away with
-constexpr float kHardDecel = 7.0f;  // m/s^2 it may brake with when something appears
-constexpr float kCarGap = 2.0f;     // metres a car stands behind what it waits for
-constexpr float kBendKmh = 9.0f;    // round a lane's end
-constexpr float kSideRoom = 0.3f;   // metres beyond a user's half width that count as in the way
-constexpr float kParallel = 0.9f;   // headings this close share a junction
-constexpr float kMaxSteer = 35.0f;  // degrees a front wheel turns at most
+constexpr float kSpacing = 1.0f;      // metres between the points a car looks ahead along
+constexpr float kCarDecel = 3.0f;     // m/s^2 a car plans to stop with
+constexpr float kCarAccel = 2.0f;     // m/s^2 it pulls away with
+constexpr float kHardDecel = 7.0f;    // m/s^2 it may brake with when something appears
+constexpr float kCarGap = 2.0f;       // metres a car stands behind what it waits for
+constexpr float kCornerAccel = 2.5f;  // m/s^2 across the lane a car takes a bend with
+constexpr float kBendDecel = 2.0f;    // m/s^2 it slows down for a bend with
+constexpr float kMinBend = 1.5f;      // m/s: the slowest it takes the tightest bend at
+constexpr float kSideRoom = 0.3f;     // metres beyond a user's half width that count as in the way
+constexpr float kParallel = 0.9f;     // headings this close share a junction
+constexpr float kMaxSteer = 35.0f;    // degrees a front wheel turns at most
 
 Vec3 flat(Vec3 v) {
     return {v.x, 0, v.z};
@@ -79,6 +81,34 @@ void TrafficLoop::rebuild() const {
         sum += (pts_[(i + 1) % pts_.size()] - pts_[i]).length();
         start_.push_back(sum);
     }
+    // The bends a metre apart: the turn over 4 m gives the curvature, the curvature the speed
+    // (v^2 = a r); then, going backwards twice round the ring, each metre no faster than a car
+    // braking gently could slow from to the limit of the next.
+    limit_.assign(size_t(std::max(1.0f, std::ceil(sum))), 0.0f);
+    const size_t n = limit_.size();
+    for (size_t k = 0; k < n; ++k) {
+        Vec3 a = flatUnit(direction(float(k) - 2)), b = flatUnit(direction(float(k) + 2));
+        float turn = std::acos(std::clamp(dot(a, b), -1.0f, 1.0f));
+        float curvature = turn / 4;
+        limit_[k] = curvature > 1e-4f ? std::max(kMinBend, std::sqrt(kCornerAccel / curvature))
+                                      : Traffic::kNone;
+    }
+    const float step = sum / float(n);
+    for (int round = 0; round < 2; ++round)
+        for (size_t k = n; k-- > 0;)
+            limit_[k] = std::min(limit_[k], std::sqrt(limit_[(k + 1) % n] * limit_[(k + 1) % n] +
+                                                      2 * kBendDecel * step));
+}
+
+float TrafficLoop::bendLimit(float s) const {
+    float total = length();
+    if (!(total > 0) || limit_.empty()) return Traffic::kNone;
+    s = std::fmod(s, total);
+    if (s < 0) s += total;
+    float at = s / total * float(limit_.size());
+    size_t k = std::min(size_t(at), limit_.size() - 1);
+    float t = at - float(k);
+    return limit_[k] + (limit_[(k + 1) % limit_.size()] - limit_[k]) * t;
 }
 
 float TrafficLoop::length() const {
@@ -298,16 +328,20 @@ void Traffic::gatherUsers() {
         }
         for (const User& u : users_)
             if (flatLength(flat(u.fp.centre - c)) <= j->radius + 1 && !h.holders.count(u.id))
-                h.holders[u.id] = {u.fp.forward, u.car};
+                h.holders[u.id] = {u.fp.forward, u.fp.forward, u.car};
     }
 }
 
 namespace {
 
-bool compatible(bool aCar, Vec3 a, bool bCar, Vec3 b) {
-    float d = dot(a, b);
-    // Cars on parallel lanes pass each other; anyone else shares only with traffic going its way.
-    return aCar && bCar ? std::abs(d) > kParallel : d > kParallel;
+template <class P>
+bool compatible(const P& a, const P& b) {
+    // Cars going straight on along parallel lanes pass each other; a turn crosses lanes, so
+    // anyone turning (and the driven vehicle) shares only with traffic that comes in and goes
+    // out its way.
+    bool straight = dot(a.in, a.out) > kParallel && dot(b.in, b.out) > kParallel;
+    if (a.car && b.car && straight) return std::abs(dot(a.in, b.in)) > kParallel;
+    return dot(a.in, b.in) > kParallel && dot(a.out, b.out) > kParallel;
 }
 
 }  // namespace
@@ -362,27 +396,28 @@ float Traffic::free(const void* id, const Footprint& me, bool isCar, const std::
         if (h.holders.count(id)) continue;
         float enter = float(k) * spacing;
         if (gap < enter) continue;  // something stops it before it gets there
-        auto mine = h.waiting.find(id);
+        // The way through: in along the look-ahead where it enters, out where it leaves (or
+        // as far as it looks).
+        size_t m = k + 1;
+        while (m < ahead.size() && flatLength(flat(ahead[m] - c)) <= j->radius) ++m;
+        m = std::min(m, ahead.size() - 1);
+        Passage mine{k > 0 ? flatUnit(ahead[k] - ahead[k - 1], me.forward) : me.forward,
+                     m > 0 ? flatUnit(ahead[m] - ahead[m - 1], me.forward) : me.forward, isCar};
+        auto waited = h.waiting.find(id);
         bool blocked = false;
         for (auto& [other, held] : h.holders)
-            if (other != id && !compatible(isCar, me.forward, held.second, held.first))
-                blocked = true;
+            if (other != id && !compatible(mine, held)) blocked = true;
         for (auto& [other, w] : h.waiting) {
             if (other == id || blocked) continue;
-            // A structured binding is captured by copy: clang 14 (the fuzz build) cannot take
-            // one by reference.
-            bool otherCar =
-                std::any_of(users_.begin(), users_.end(),
-                            [&, o = other](const User& u) { return u.id == o && u.car; });
-            bool earlier = mine == h.waiting.end() || w.first < mine->second.first;
-            if (earlier && !compatible(isCar, me.forward, otherCar, w.second)) blocked = true;
+            bool earlier = waited == h.waiting.end() || w.first < waited->second.first;
+            if (earlier && !compatible(mine, w.second)) blocked = true;
         }
         float claimAt = speed * speed / (2 * kCarDecel) + 3;
         if (blocked) {
             gap = std::min(gap, std::max(0.0f, enter - 0.5f));
-            if (enter <= claimAt + 2 && mine == h.waiting.end()) h.waiting[id] = {now, me.forward};
+            if (enter <= claimAt + 2 && waited == h.waiting.end()) h.waiting[id] = {now, mine};
         } else if (enter <= claimAt) {
-            h.holders[id] = {me.forward, isCar};
+            h.holders[id] = mine;
             h.waiting.erase(id);
         }
     }
@@ -448,7 +483,8 @@ void Traffic::moveCar(TrafficCar& c, double dt) {
     }
     Footprint me = c.footprint();
     const float cruise = std::max(c.cruiseKmh > 0 ? c.cruiseKmh : loop->cruiseKmh, 1.0f) / 3.6f;
-    const float look = std::clamp(c.v_ * c.v_ / (2 * kCarDecel) + 10, 10.0f, 60.0f);
+    // Far enough to see through a junction it is about to claim (which way it leaves it).
+    const float look = std::clamp(c.v_ * c.v_ / (2 * kCarDecel) + 16, 16.0f, 60.0f);
     std::vector<Vec3>& ahead = ahead_;
     ahead.clear();
     size_t segment = 0;
@@ -456,17 +492,8 @@ void Traffic::moveCar(TrafficCar& c, double dt) {
         ahead.push_back(loop->at(c.s_ + me.halfLength + d, segment));
     float gap = free(&c, me, true, ahead, kSpacing, c.v_);
 
-    // Slower round bends: the turn over the next 15 m, up to a lane's end.
-    size_t fore = 0, aft = 0;
-    Vec3 here = flatUnit(loop->direction(c.s_, fore, aft));
-    float bend = 0;
-    for (float d = 5; d <= 15; d += 5) {
-        Vec3 there = flatUnit(loop->direction(c.s_ + d, fore, aft));
-        bend = std::max(bend, std::acos(std::clamp(dot(here, there), -1.0f, 1.0f)));
-    }
-    const float slow = std::min(kBendKmh / 3.6f, cruise);
-    float target =
-        cruise - (cruise - slow) * std::min(1.0f, bend / (std::numbers::pi_v<float> / 2));
+    // Slower round bends, and slowing in time for them.
+    float target = std::min(cruise, loop->bendLimit(c.s_));
     target = std::min(target, std::sqrt(2 * kCarDecel * std::max(0.0f, gap - kCarGap)));
     const float step = float(dt);
     float v = c.v_ < target ? std::min(target, c.v_ + kCarAccel * step)

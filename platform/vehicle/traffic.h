@@ -2,10 +2,10 @@
 // that every road user follows, the driven vehicle's autopilot included.
 //
 // The scene lays it out: a TrafficLoop object holds a closed lane (a polyline in world space,
-// up one side of a street and back down the other) and its cars as children, each with a
-// TrafficCar; TrafficLight objects stand at junctions, each governing the traffic that comes up
-// to its stop line from one direction; a TrafficJunction marks the box where crossing lanes
-// meet. Only the shown ones take part (a hidden level's traffic sleeps).
+// out along the streets, turning at junctions, and back in the other lanes) and its cars as
+// children, each with a TrafficCar; TrafficLight objects stand at junctions, each governing the
+// traffic that comes up to its stop line from one direction; a TrafficJunction marks the box
+// where crossing lanes meet. Only the shown ones take part (a hidden level's traffic sleeps).
 //
 // One module moves every car once per physics step (kinematically: the object is set on its
 // lane, no rigid body). The rules, the same for a car and for the autopilot:
@@ -13,7 +13,9 @@
 //     BoxCollider's footprint), and brake in time for it;
 //   - stop at the stop line while the light is red, and at amber when there is room to;
 //   - enter a junction only while no crossing road user holds it (holding it means being inside
-//     or having claimed it on the way in); whoever has waited longest goes first;
+//     or having claimed it on the way in); whoever has waited longest goes first. Cars going
+//     straight on share it with those on the parallel lanes; anyone turning, and the driven
+//     vehicle, only with those coming from and going the same ways;
 //   - never move into a footprint: a car whose way is blocked waits where it is.
 // The driven vehicle is a road user too when a player drives it: cars keep their gap to it and
 // leave a junction to it while it is inside.
@@ -60,6 +62,9 @@ class TrafficLoop : public Component {
     // one's segment over (start it at 0), so the next is found without a search.
     Vec3 at(float s, size_t& segment) const;
     Vec3 direction(float s, size_t& ahead, size_t& behind) const;
+    // The fastest a car may drive s metres along (m/s): what its bends allow, a tight one
+    // slower than a wide one, less for braking in time for the bends ahead.
+    float bendLimit(float s) const;
 
   private:
     void build() const {
@@ -68,6 +73,7 @@ class TrafficLoop : public Component {
     void rebuild() const;
     mutable std::vector<Vec3> pts_;
     mutable std::vector<float> start_;  // metres from the first point to each point
+    mutable std::vector<float> limit_;  // bendLimit a metre apart from the first point
 };
 
 // One car on the TrafficLoop of its parent object. Its body lies along the lane from its rear
@@ -198,9 +204,14 @@ class Traffic : public EngineModule {
         Footprint fp;
         bool car;
     };
+    // How a road user passes through a junction: the heading it comes in with and leaves with.
+    struct Passage {
+        Vec3 in, out;
+        bool car = true;
+    };
     struct Hold {
-        std::map<const void*, std::pair<Vec3, bool>> holders;    // id -> heading then, a car?
-        std::map<const void*, std::pair<double, Vec3>> waiting;  // id -> since, heading
+        std::map<const void*, Passage> holders;
+        std::map<const void*, std::pair<double, Passage>> waiting;  // id -> since, passage
     };
     float free(const void* id, const Footprint& me, bool isCar, const std::vector<Vec3>& ahead,
                float spacing, float speed);

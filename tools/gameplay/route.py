@@ -160,6 +160,16 @@ RIDERS = [(0, "Pick", 0, 10), (0, "Pick2", 12, 1), (1, "Pick", 13, 10), (2, "Pic
 GATES = [(0, "gate"), (0, "gate2"), (1, None), (2, "gate")]
 GATE_AHEAD = 8.0
 
+
+def gate_s(i, tag):
+    """Where along level i's drive path a gate stands (`tag` as in GATES)."""
+    return event_s(i, tag)[0] + GATE_AHEAD if tag else path_of(i).length * 0.55
+
+
+def closed_gates(i):
+    """(x, z) on the drive path of each gate of level i that is closed until the bus opens it."""
+    return [tuple(path_of(i).pos(gate_s(i, tag))[0::2]) for lvl, tag in GATES if lvl == i and tag]
+
 COATS = ["#c0392b", "#2e86c1", "#27ae60", "#8e44ad", "#d35400", "#16a085", "#7f8c8d", "#f1c40f",
          "#e84393", "#34495e", "#a0522d", "#5d6d7e"]
 
@@ -365,8 +375,7 @@ def level_objects(i):
             kids.append(obj("Stop%sRiders" % tag, children=[riders(path, event_s(i, tag)[0], first, count, i)]))
     for k, (lvl, tag) in enumerate(GATES):
         if lvl == i:
-            s = event_s(i, tag)[0] + GATE_AHEAD if tag else path.length * 0.55
-            kids.append(gate(path, s, k, opened=tag is None))
+            kids.append(gate(path, gate_s(i, tag), k, opened=tag is None))
     for lvl, index, active, legs in ARROWS:
         if lvl == i:
             kids.append(arrows(path, lvl, index, active, legs, evs))

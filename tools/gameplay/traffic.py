@@ -3,9 +3,11 @@ roads in their lanes, traffic lights at the town's crossings, the junctions wher
 and people walking the pavements.
 
 Everything is derived from the roads the place builder lays (places.road_lines), so longer or
-bent roads carry traffic with no change here: each road with traffic gets one closed lane loop
-(up the right-hand lane, round at the road's end, back down the other), every point where two
-roads meet a junction, every four-way crossing of a signalled place a set of lights.
+bent roads carry traffic with no change here: every point where two roads meet is a junction,
+every four-way crossing of a signalled place has a set of lights, and the lane loops run out
+from one dead end to another along the right-hand lanes, turning left or right at the junctions
+on the way, round at the far end and back (see road_graph and ways). They keep off the route's
+closed gates: the barrier spans the road, so cars turn back short of it.
 The rules the cars follow live in platform/vehicle/traffic.h.
 """
 import math
@@ -189,49 +191,245 @@ def junction_radius(i, j):
 
 
 # --- lanes and cars ------------------------------------------------------------------------------
+# The roads make a graph: its nodes are the junctions, the dead ends and both sides of every
+# closed gate (the barrier spans the road, so cars turn back short of it); its edges the stretches
+# of road between them. Each loop drives out along a way from one dead end to another, turning at
+# the junctions on the way, turns round at the far end and drives the same way back in the other
+# lane. The ways are picked so that together they cover every stretch, preferring ways that turn.
 
-def lane_loop(line, room_start=0.0, room_end=0.0):
-    """Up the right-hand lane, round the road's far end, back down the other lane and round the
-    near end: a closed polyline (x, z). `room_*`: metres kept clear before each end (where the
-    road ends on another, the cars turn in their own street, short of the junction)."""
-    pts = [_flat(p) for p in line["points"]]
-    up = offset_line(pts, LANE)
-    down = offset_line(pts[::-1], LANE)
-    end_room = LANE + 1.0  # the turn keeps inside the road's end
-
-    def turn(a_line, b_line):
-        # A half circle from the end of one lane to the start of the other.
-        (ex, ez), d = _point_at(a_line, _length(a_line))
-        (sx, sz), _ = _point_at(b_line, 0)
-        cx, cz = (ex + sx) / 2, (ez + sz) / 2
-        rx, rz = ex - cx, ez - cz
-        out = []
-        for k in range(1, 8):
-            a = math.pi * k / 8
-            # Rotate the radius towards the road's end (the direction of travel), then across.
-            out.append((cx + rx * math.cos(a) + d[0] * math.hypot(rx, rz) * math.sin(a),
-                        cz + rz * math.cos(a) + d[1] * math.hypot(rx, rz) * math.sin(a)))
-        return out
-
-    up = _trim(up, end_room + room_start, _length(up) - end_room - room_end)
-    down = _trim(down, end_room + room_end, _length(down) - end_room - room_start)
-    return up + turn(up, down) + down + turn(down, up)
+TURN_IN = 7.0          # metres from a junction's middle where a turn leaves its lane (right turns
+                       # come out at about a 5 m radius, left ones at 9 m across the junction)
+GATE_ROOM = 14.0       # metres short of a closed gate where cars turn back
+END_ROOM = LANE + 1.0  # a dead end's turn keeps inside the road's end
 
 
-def loop_of(i, k):
-    """Road k's lane loop, turning short of any road its ends run into."""
-    line = places.road_lines(i)[k]
-    rooms = []
-    for first in (True, False):
-        meet = end_meets(i, k, first)
-        rooms.append(meet[1] / 2 + 6 if meet else 0.0)
-    return lane_loop(line, *rooms)
+def _dedupe(pts):
+    out = []
+    for p in pts:
+        if not out or math.hypot(p[0] - out[-1][0], p[1] - out[-1][1]) > 1e-3:
+            out.append(p)
+    return out
 
 
-def with_heights(line, pts, lift=ROAD_TOP):
-    """Points (x, y, z): each `lift` above the road's middle line beside it."""
-    pts3 = _pts3(line)
-    return [(x, _nearest(pts3, x, z)[3] + lift, z) for x, z in pts]
+def _end_dir(line):
+    return _unit(line[-1][0] - line[-2][0], line[-1][1] - line[-2][1])
+
+
+def _start_dir(line):
+    return _unit(line[1][0] - line[0][0], line[1][1] - line[0][1])
+
+
+def _gate_stations(i):
+    """Road index and distance along its middle line of each closed gate of level i."""
+    from . import route  # late: the route concern imports the level builder
+    lines = places.road_lines(i)
+    out = []
+    for x, z in route.closed_gates(i):
+        best = min((_nearest(_pts3(line), x, z)[0], k) for k, line in enumerate(lines))
+        out.append((best[1], _nearest(_pts3(lines[best[1]]), x, z)[2]))
+    return out
+
+
+def road_graph(i):
+    """(edges, leaves): each edge a dict road, s0 < s1 along its middle line, nodes a and b;
+    leaves {node: metres the lane stops short of it}. Nodes are ("J", n) for junction n,
+    ("E", road, s) for a dead end and ("C", road, s, side) for a side of a closed gate."""
+    lines = places.road_lines(i)
+    jns = junctions(i)
+    gates = _gate_stations(i)
+    edges, leaves = [], {}
+    for k, line in enumerate(lines):
+        if not line["traffic"]:
+            continue
+        length = _length([_flat(p) for p in line["points"]])
+        st = []
+        for n, j in enumerate(jns):
+            for road, s in ((j[2], j[3]), (j[4], j[5])):
+                if road == k:
+                    st.append((s, ("J", n)))
+        for s_end in (0.0, length):
+            if all(abs(s - s_end) > 1.5 for s, _ in st):
+                st.append((s_end, ("E", k, round(s_end, 1))))
+                leaves[st[-1][1]] = END_ROOM
+        for road, s in gates:
+            if road == k:
+                for side in (-1, 1):
+                    st.append((s + side * 0.01, ("C", k, round(s, 1), side)))
+                    leaves[st[-1][1]] = GATE_ROOM
+        st.sort(key=lambda t: t[0])
+        for (s0, a), (s1, b) in zip(st, st[1:]):
+            if a[0] == "C" and b[0] == "C" and a[2] == b[2]:
+                continue  # through the gate itself
+            if s1 - s0 > 1.0:
+                edges.append(dict(road=k, s0=s0, s1=s1, a=a, b=b))
+    # A junction left with a single stretch (the rest cut or too short) is a dead end too.
+    degree = {}
+    for e in edges:
+        for n in (e["a"], e["b"]):
+            degree[n] = degree.get(n, 0) + 1
+    for n, d in degree.items():
+        if d == 1 and n[0] == "J":
+            leaves[n] = TURN_IN
+    return edges, leaves
+
+
+def _way(edges, a, b):
+    """The edges from node a to node b (the graph is a tree: one way), each (edge, forwards)."""
+    links = {}
+    for n, e in enumerate(edges):
+        links.setdefault(e["a"], []).append((n, e["b"], True))
+        links.setdefault(e["b"], []).append((n, e["a"], False))
+    back = {a: None}
+    todo = [a]
+    while todo:
+        node = todo.pop(0)
+        for n, other, fwd in links.get(node, []):
+            if other not in back:
+                back[other] = (node, n, fwd)
+                todo.append(other)
+    if b not in back:
+        return None
+    out = []
+    node = b
+    while back[node]:
+        prev, n, fwd = back[node]
+        out.append((edges[n], fwd))
+        node = prev
+    return out[::-1]
+
+
+def _legs(way):
+    """The way as legs along one road each: [road, s from, s to]."""
+    legs = []
+    for e, fwd in way:
+        s_from, s_to = (e["s0"], e["s1"]) if fwd else (e["s1"], e["s0"])
+        if legs and legs[-1][0] == e["road"] and (legs[-1][2] - legs[-1][1]) * (s_to - s_from) > 0:
+            legs[-1][2] = s_to
+        else:
+            legs.append([e["road"], s_from, s_to])
+    return legs
+
+
+def _turn_count(way):
+    return len(_legs(way)) - 1
+
+
+def ways(i):
+    """The ways the level's loops drive out and back: (first node, last node), picked greedily,
+    each covering the most road not yet driven, ways that turn at a junction first."""
+    edges, leaves = road_graph(i)
+    ends = sorted(leaves, key=repr)
+    left = {n for n in range(len(edges))}
+    key = {id(e): n for n, e in enumerate(edges)}
+    chosen = []
+    while left:
+        best = None
+        for ia, a in enumerate(ends):
+            for b in ends[ia + 1:]:
+                way = _way(edges, a, b)
+                if not way:
+                    continue
+                gain = sum(e["s1"] - e["s0"] for e, _ in way if key[id(e)] in left)
+                if gain < 1:
+                    continue
+                score = (_turn_count(way) > 0, round(gain, 1), _turn_count(way))
+                if not best or score > best[0]:
+                    best = (score, a, b, way)
+        if not best:
+            break
+        chosen.append((best[1], best[2]))
+        left -= {key[id(e)] for e, _ in best[3]}
+    return chosen
+
+
+def _bend(a_line, b_line):
+    """A smooth turn from the end of one lane to the start of the next (a cubic curve whose
+    handles make a circular arc of a right-angled turn)."""
+    e, d0 = a_line[-1], _end_dir(a_line)
+    s, d1 = b_line[0], _start_dir(b_line)
+    chord = math.hypot(s[0] - e[0], s[1] - e[1])
+    theta = math.acos(max(-1.0, min(1.0, d0[0] * d1[0] + d0[1] * d1[1])))
+    h = chord / 3 if theta < 0.2 else 4 / 3 * math.tan(theta / 4) * chord / (2 * math.sin(theta / 2))
+    c1 = (e[0] + d0[0] * h, e[1] + d0[1] * h)
+    c2 = (s[0] - d1[0] * h, s[1] - d1[1] * h)
+    n = max(4, int(chord))
+    out = []
+    for k in range(1, n):
+        t = k / n
+        u = 1 - t
+        out.append(tuple(u * u * u * e[m] + 3 * u * u * t * c1[m] + 3 * u * t * t * c2[m] + t * t * t * s[m]
+                         for m in range(2)))
+    return out
+
+
+def _half_circle(a_line, b_line):
+    """A half circle from the end of one lane to the start of the other, beyond the end."""
+    (ex, ez), d = a_line[-1], _end_dir(a_line)
+    sx, sz = b_line[0]
+    cx, cz = (ex + sx) / 2, (ez + sz) / 2
+    rx, rz = ex - cx, ez - cz
+    out = []
+    for k in range(1, 8):
+        a = math.pi * k / 8
+        # Rotate the radius towards the road's end (the direction of travel), then across.
+        out.append((cx + rx * math.cos(a) + d[0] * math.hypot(rx, rz) * math.sin(a),
+                    cz + rz * math.cos(a) + d[1] * math.hypot(rx, rz) * math.sin(a)))
+    return out
+
+
+def drive_out(i, a, b):
+    """The lane from dead end a to dead end b (x, z): along each road in its right-hand lane,
+    round a bend at each junction where the way changes road."""
+    edges, leaves = road_graph(i)
+    lines = places.road_lines(i)
+    legs = _legs(_way(edges, a, b))
+    pieces = []
+    for n, (k, s_from, s_to) in enumerate(legs):
+        sign = 1 if s_to > s_from else -1
+        start_room = leaves[a] if n == 0 else TURN_IN
+        end_room = leaves[b] if n == len(legs) - 1 else TURN_IN
+        s_from, s_to = s_from + sign * start_room, s_to - sign * end_room
+        mid = _trim([_flat(p) for p in lines[k]["points"]], min(s_from, s_to), max(s_from, s_to))
+        mid = _dedupe(mid if sign > 0 else mid[::-1])
+        pieces.append(offset_line(mid, LANE))
+    out = list(pieces[0])
+    for prev, nxt in zip(pieces, pieces[1:]):
+        out += _bend(prev, nxt) + nxt
+    return out
+
+
+def way_loop(i, a, b):
+    """Out from a to b, round, back to a and round: a closed polyline (x, z)."""
+    out, back = drive_out(i, a, b), drive_out(i, b, a)
+    return out + _half_circle(out, back) + back + _half_circle(back, out)
+
+
+def loops(i):
+    """The level's lane loops, each a closed polyline (x, z)."""
+    return [way_loop(i, a, b) for a, b in ways(i)]
+
+
+def with_heights(i, pts, lift=ROAD_TOP):
+    """Points (x, y, z): each `lift` above the middle line of the road nearest to it."""
+    lines = [_pts3(line) for line in places.road_lines(i)]
+    return [(x, min(_nearest(p3, x, z) for p3 in lines)[3] + lift, z) for x, z in pts]
+
+
+def car_counts(lengths, total_cars):
+    """Cars on each loop, in proportion to its length (largest remainders), at least one each
+    while there are cars enough."""
+    total = sum(lengths)
+    if not total:
+        return [0] * len(lengths)
+    counts = [max(1, int(total_cars * l / total)) for l in lengths]
+    order = sorted(range(len(lengths)), key=lambda n: -(total_cars * lengths[n] / total - counts[n]))
+    n = 0
+    while sum(counts) < total_cars:
+        counts[order[n % len(order)]] += 1
+        n += 1
+    while sum(counts) > total_cars:
+        counts[max(range(len(counts)), key=lambda m: (counts[m], lengths[m]))] -= 1
+    return counts
 
 
 def level_cars(i):
@@ -271,41 +469,37 @@ def car(i, name, model, path, start, loop_pts):
 
 
 def traffic(i):
-    lines = places.road_lines(i)
     root = level_root(i) + "/Traffic"
     kids = []
     jns = junctions(i)
-    loops = [(k, loop_of(i, k)) for k, line in enumerate(lines)
-             if line["traffic"] and _length([_flat(p) for p in line["points"]]) >= 100]
-    total = sum(_length(p + p[:1]) for _, p in loops)
-    budget = min(MAX_CARS, int(total * CARS_PER_METRE))
+    rings = [pts + pts[:1] for pts in loops(i)]
+    lengths = [_length(ring) for ring in rings]
+    counts = car_counts(lengths, min(MAX_CARS, int(sum(lengths) * CARS_PER_METRE)))
     sx, sz = bus_start(i)
     yaw = math.radians(bus_yaw(i))
     by = (math.sin(yaw), math.cos(yaw))
     model = 0
-    for n, (k, pts) in enumerate(loops):
-        ring = pts + pts[:1]
-        length = _length(ring)
-        count = max(1, round(budget * length / total)) if total else 0
+    placed = []  # (x, z) of every car so far, on any loop
+    for n, (ring, length, count) in enumerate(zip(rings, lengths, counts)):
         name = "Loop%d" % n
-        cars, taken = [], []
+        cars = []
         for c in range(count):
             s = (c + 0.5) * length / count
-            # Not in the bus's lane where it starts, nor in a junction, nor on another car:
-            # move on along the lane until clear.
-            for _ in range(60):
+            # Not in the bus's lane where it starts, nor in a junction, nor on or close behind
+            # another car (loops share lanes): move on along the lane until clear.
+            for _ in range(80):
                 (x, z), d = _point_at(ring, s)
                 near_bus = math.hypot(x - sx, z - sz) < 22 and d[0] * by[0] + d[1] * by[1] > 0
                 in_junction = any(math.hypot(x - j[0], z - j[1]) < junction_radius(i, j) + 4 for j in jns)
-                crowded = any(min(abs(s - t), length - abs(s - t)) < 12 for t in taken)
+                crowded = any(math.hypot(x - px, z - pz) < 12 for px, pz in placed)
                 if not near_bus and not in_junction and not crowded:
                     break
                 s = (s + 3) % length
-            taken.append(s)
+            placed.append((x, z))
             cars.append(car(i, "Car%d" % c, level_cars(i)[model % CAR_KINDS], "%s/%s/Car%d" % (root, name, c), s, ring))
             model += 1
         flat_pts = []
-        for x, y, z in with_heights(lines[k], pts):
+        for x, y, z in with_heights(i, ring[:-1]):
             flat_pts += [r(x), r(y), r(z)]
         kids.append(obj(name, comp("TrafficLoop", points=flat_pts, cruiseKmh=CRUISE_KMH[i]), children=cars))
     for n, j in enumerate(jns):
@@ -397,7 +591,7 @@ def people(i):
         a, b = pts[0], pts[-1]
         if n % 2:
             a, b = b, a
-        (ax, ay, az), (bx, by, bz) = with_heights(line, [a, b], lift=0.0)
+        (ax, ay, az), (bx, by, bz) = with_heights(i, [a, b], lift=0.0)
         path = [ax, ay, az, bx, by, bz]
         out.append(kit.person("Walker%d" % n, PEOPLE[(n % PEOPLE_KINDS + 2 * i) % len(PEOPLE)], [r(ax), r(ay), r(az)],
                               state="Walk", transitions=[], walk_speed=r(speed / 1.4),
