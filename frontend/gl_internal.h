@@ -88,10 +88,24 @@ extern const char* const kUpscaleVS;
 extern const char* const kUpscaleFS;
 extern const char* const kMapVS;
 GLuint program(const char* vs, const char* fs, std::string& error);
-// The forward shader's builds, by these bits.
+// The forward shader's builds, by these bits. kLitVertexLamps (with kLitLamps, in the per-vertex
+// builds of models only) reads the lamp map per vertex instead of per pixel.
 inline constexpr int kLitPerPixel = 1, kLitShadowed = 2, kLitTextured = 4, kLitMerged = 8,
-                     kLitLamps = 16, kLitPalette = 32;
-inline constexpr int kLitVariants = 64;
+                     kLitLamps = 16, kLitPalette = 32, kLitVertexLamps = 64;
+inline constexpr int kLitVariants = 128;
+// Whether a build is made: merged patches are never textured nor posed by a palette, and the
+// lamps go per vertex only where the rest of the light does, on models.
+inline bool litVariantExists(int variant) {
+    if ((variant & kLitMerged) && (variant & (kLitTextured | kLitPalette))) return false;
+    if (variant & kLitVertexLamps)
+        return (variant & kLitLamps) && !(variant & (kLitPerPixel | kLitMerged));
+    return true;
+}
+// Triangles no longer than this (metres) take the lamps' light per vertex in the per-vertex
+// builds: a street lamp's pool is some 35 m across and fades smoothly, so a facade's 3 m window
+// bays sample it finely enough. Longer ones (a road, a bus's side, a shop front) keep it per
+// pixel. The lamp map's fetch per pixel was the night's dearest work on software GL.
+inline constexpr float kVertexLampEdge = 5;
 // Models no larger than this (bounding radius, metres) are boxed when far: people, birds,
 // benches, bins, signs, cars.
 inline constexpr float kSmallModelRadius = 2.6f;
@@ -208,12 +222,16 @@ struct GlRenderer::Impl {
               eye = -1, fogDensity = -1, fogMode = -1, fogStart = -1, fogEnd = -1, fogColor = -1,
               gloss = -1, lampArea = -1, lampTop = -1, matColor = -1, emissive = -1, tintMix = -1,
               opaque = -1, shadowMat = -1, paletteFirst = -1, paletteStride = -1;
-    } lit[kLitVariants];  // merged builds are never textured nor posed by a palette: empty
+    } lit[kLitVariants];  // the builds litVariantExists() leaves out are empty
+    // `lampsPerVertex` asks for the lamps per vertex, which only models in the per-vertex builds
+    // get; elsewhere they stay per pixel.
     const LitUniforms& litFor(bool perPixel, bool shadowed, bool textured, bool merged, bool lamps,
-                              bool palette = false) const {
-        return lit[(perPixel ? kLitPerPixel : 0) | (shadowed ? kLitShadowed : 0) |
-                   (textured ? kLitTextured : 0) | (merged ? kLitMerged : 0) |
-                   (lamps ? kLitLamps : 0) | (palette ? kLitPalette : 0)];
+                              bool palette = false, bool lampsPerVertex = false) const {
+        int v = (perPixel ? kLitPerPixel : 0) | (shadowed ? kLitShadowed : 0) |
+                (textured ? kLitTextured : 0) | (merged ? kLitMerged : 0) |
+                (lamps ? kLitLamps : 0) | (palette ? kLitPalette : 0);
+        if (lampsPerVertex && litVariantExists(v | kLitVertexLamps)) v |= kLitVertexLamps;
+        return lit[v];
     }
     GLuint whiteTex = 0;
     GLint uViewRotProj = -1;
@@ -229,6 +247,7 @@ struct GlRenderer::Impl {
         glm::vec3 emissive{0};
         float gloss = 0;
         bool transparent = false, paint = false;
+        float longestEdge = 0;  // of its triangles, in its mesh's own metres
     };
     std::vector<GpuPrim> prims;
     struct GpuModel {
@@ -284,7 +303,8 @@ struct GlRenderer::Impl {
     static glm::mat4 boundsBox(const Model& model, const glm::mat4& objectMatrix);
     std::vector<std::vector<Instance>> primBatch;  // per prim, this view's visible instances
     std::vector<int> primUsed;
-    std::vector<char> primMoves;  // per prim, this view: some instance of it moves
+    std::vector<char> primMoves;   // per prim, this view: some instance of it moves
+    std::vector<char> primCoarse;  // per prim, this view: some instance's triangles are long
     std::vector<std::pair<float, const ModelItem*>> nearItems;  // this view's, near to far
     std::vector<Instance> primUpload;
     GLuint modelIbo = 0;

@@ -20,7 +20,8 @@ namespace {
 // 7 the instance's (or a merged vertex's) colour. Builds: PER_PIXEL (else per vertex), SHADOWED
 // (the sun's shadow map, looked up per pixel in both), TEXTURED (else the colour alone: a
 // texture fetch is among the dearest things a pixel does on software GL), MERGED, PALETTE (slot
-// 3 is the vertex's node; the instances' node matrices and colours come from a buffer texture).
+// 3 is the vertex's node; the instances' node matrices and colours come from a buffer texture),
+// LAMPS (the lamp map per pixel) or VERTEX_LAMPS (per vertex, into the vertex's light).
 const char* const kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -55,6 +56,7 @@ out vec2 vUv;
 #endif
 out vec4 vColor;
 LIGHTING
+LAMP_CODE
 void main() {
 #ifdef MERGED
     vec4 world = vec4(aPos, 1.0);
@@ -81,6 +83,9 @@ void main() {
     vNormal = n;
 #ifndef PER_PIXEL
     light(world.xyz, n, max(uGloss, vColor.a * uTintMix), vLit, vSun, vAdd);
+#ifdef VERTEX_LAMPS
+    vLit += lamps(world.xyz, n);
+#endif
     vFog = fogFactor(world.xyz);
 #endif
 #ifdef TEXTURED
@@ -127,18 +132,19 @@ void light(vec3 world, vec3 n, float gloss, out vec3 lit, out vec3 sun, out vec3
 }
 )";
 
-// The lamps, always per pixel: their pools are smaller than the road's triangles. One fetch
-// from the lamp map (gl_lamp_map.cpp), the light every lamp throws on the ground there, whatever
-// the number of lamps: a loop over eight lamps in uniform arrays cost a third of a night frame
-// on a software rasteriser. What faces up takes all of it, a wall a little, what faces down
-// none; above the lamps it fades out within two metres. Its own build, used only while lamps
-// are lit, so daytime pixels pay nothing.
+// The lamps, per pixel where their pools are smaller than the triangles (the road), per vertex
+// on finely cut models in the per-vertex builds. One fetch from the lamp map (gl_lamp_map.cpp),
+// the light every lamp throws on the ground there, whatever the number of lamps: a loop over
+// eight lamps in uniform arrays cost a third of a night frame on a software rasteriser. What
+// faces up takes all of it, a wall a little, what faces down none; above the lamps it fades out
+// within two metres. Its own builds, used only while lamps are lit, so daytime pixels pay
+// nothing.
 const char* const kLamps = R"(
 uniform sampler2D uLampMap;
 uniform vec4 uLampArea;    // the map's corner x and z, 1 / its width, the light's scale
 uniform vec2 uLampTop;  // the lowest lamp height the map's alpha holds, and their span
 vec3 lamps(vec3 world, vec3 n) {
-    vec4 m = texture(uLampMap, (world.xz - uLampArea.xy) * uLampArea.z);
+    vec4 m = textureLod(uLampMap, (world.xz - uLampArea.xy) * uLampArea.z, 0.0);
     float above = world.y - (uLampTop.x + m.a * uLampTop.y);
     float k = clamp(0.2 + 0.8 * n.y, 0.0, 1.0) * clamp(1.0 - 0.5 * above, 0.0, 1.0);
     return m.rgb * (uLampArea.w * k);
@@ -210,13 +216,17 @@ std::string build(const char* body, int variant, bool vertexStage) {
     if (variant & kLitMerged) s += "#define MERGED 1\n";
     if (variant & kLitTextured) s += "#define TEXTURED 1\n";
     if (variant & kLitShadowed) s += "#define SHADOWED 1\n";
-    if (variant & kLitLamps) s += "#define LAMPS 1\n";
+    const bool vertexLamps = variant & kLitVertexLamps;
+    const bool pixelLamps = (variant & kLitLamps) && !vertexLamps;
+    if (pixelLamps) s += "#define LAMPS 1\n";
+    if (vertexLamps) s += "#define VERTEX_LAMPS 1\n";
     if (variant & kLitPalette) s += "#define PALETTE 1\n";
     std::string text = body;
     bool hasLighting = vertexStage ? !perPixel : perPixel;
     auto at = text.find("LIGHTING");
     text.replace(at, 8, hasLighting ? kLighting : "");
-    if (!vertexStage) text.replace(text.find("LAMP_CODE"), 9, (variant & kLitLamps) ? kLamps : "");
+    bool hasLamps = vertexStage ? vertexLamps : pixelLamps;
+    text.replace(text.find("LAMP_CODE"), 9, hasLamps ? kLamps : "");
     return s + text;
 }
 

@@ -36,6 +36,26 @@ void bufferIndices(GLuint ebo, const std::vector<std::uint32_t>& indices) {
                  indices.data(), GL_STATIC_DRAW);
 }
 
+// The longest edge of the triangles (the loader has checked every index).
+float longestEdge(const std::vector<ModelVertex>& vertices,
+                  const std::vector<std::uint32_t>& indices) {
+    float longest = 0;
+    auto at = [&](std::uint32_t i) { return glm::make_vec3(vertices[i].pos); };
+    for (size_t t = 0; t + 2 < indices.size(); t += 3) {
+        glm::vec3 a = at(indices[t]), b = at(indices[t + 1]), c = at(indices[t + 2]);
+        longest =
+            std::max({longest, glm::distance(a, b), glm::distance(b, c), glm::distance(c, a)});
+    }
+    return longest;
+}
+
+// How much a matrix stretches a length at most (its axes' longest).
+float stretchOf(const glm::mat4& m) {
+    return std::sqrt(std::max({glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
+                               glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                               glm::dot(glm::vec3(m[2]), glm::vec3(m[2]))}));
+}
+
 }  // namespace
 
 const GlRenderer::Impl::GpuModel& GlRenderer::Impl::gpuModel(const Model& model) {
@@ -56,6 +76,7 @@ const GlRenderer::Impl::GpuModel& GlRenderer::Impl::gpuModel(const Model& model)
             bufferIndices(gp.ebo, p.indices);
             glBindVertexArray(0);
             gp.count = GLsizei(p.indices.size());
+            gp.longestEdge = longestEdge(p.vertices, p.indices);
             gp.texture = whiteTex;
             if (p.material >= 0) {
                 const ModelMaterial& mat = model.materials[size_t(p.material)];
@@ -154,6 +175,7 @@ void GlRenderer::Impl::addWhole(const Model& model, GpuModel& g) {
     bufferIndices(gp.ebo, indices);
     glBindVertexArray(0);
     gp.count = GLsizei(indices.size());
+    gp.longestEdge = longestEdge(vertices, indices);
     g.whole = int(prims.size());
     prims.push_back(gp);
 }
@@ -300,9 +322,11 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
             m.primBatch[size_t(p)].clear();
             m.wholeBatch[size_t(p)].clear();
             m.primMoves[size_t(p)] = 0;
+            m.primCoarse[size_t(p)] = 0;
         }
         m.primUsed.clear();
         m.primMoves.resize(m.primBatch.size());
+        m.primCoarse.resize(m.primBatch.size());
         m.nearItems.clear();
         for (const Impl::ModelItem* item : m.modelList) {
             // Far ones (and all in a map) go as their boxes, with the shapes.
@@ -325,6 +349,9 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
                 if (b.empty()) m.primUsed.push_back(item->whole);
                 b.push_back(item);
                 m.primMoves[size_t(item->whole)] |= char(item->moves);
+                m.primCoarse[size_t(item->whole)] |=
+                    char(m.prims[size_t(item->whole)].longestEdge * stretchOf(item->objectMatrix) >
+                         kVertexLampEdge);
                 continue;
             }
             for (const auto& d : item->draws) {
@@ -332,6 +359,9 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
                 if (b.empty()) m.primUsed.push_back(d.prim);
                 b.push_back(d.inst);
                 m.primMoves[size_t(d.prim)] |= char(item->moves);
+                m.primCoarse[size_t(d.prim)] |=
+                    char(m.prims[size_t(d.prim)].longestEdge * stretchOf(d.inst.model) >
+                         kVertexLampEdge);
             }
         }
         // One upload for the whole view; each draw points the instance slots at its share.
@@ -398,8 +428,9 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         // Where only moving things cast, what stands still takes no shadow lookups: the
         // moving ones' shadows fall on the road and on each other.
         bool shadowed = shadows && (shadowFixedCasters_ || m.primMoves[size_t(p)]);
-        const Impl::LitUniforms& u = m.litFor(f.perPixel, shadowed, gp.texture != m.whiteTex, false,
-                                              !f.light.lamps.empty(), gp.palette);
+        const Impl::LitUniforms& u =
+            m.litFor(f.perPixel, shadowed, gp.texture != m.whiteTex, false, !f.light.lamps.empty(),
+                     gp.palette, !m.primCoarse[size_t(p)]);
         if (&u != current) {
             Impl::setLight(u, f.light, v.viewProj, v.eye, shadowed);
             current = &u;

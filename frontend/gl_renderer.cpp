@@ -166,7 +166,7 @@ bool GlRenderer::init(std::string& error) {
     auto impl = std::make_unique<Impl>();
     impl->context = SDL_GL_GetCurrentContext();
     for (int variant = 0; variant < kLitVariants; ++variant) {
-        if ((variant & kLitMerged) && (variant & (kLitTextured | kLitPalette))) continue;
+        if (!litVariantExists(variant)) continue;
         GLuint p = litProgram(variant, error);
         if (!p) return false;
         impl->lit[variant] = Impl::litUniforms(p);

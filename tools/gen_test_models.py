@@ -97,9 +97,36 @@ def glow_kit():
     return w.glb(nodes)
 
 
+def floor(size, tiles):
+    """A square facing up, `size` metres a side, cut into tiles x tiles quads."""
+    pos, nor, uv, idx = [], [], [], []
+    step = size / tiles
+    for j in range(tiles + 1):
+        for i in range(tiles + 1):
+            pos.append((-size / 2 + i * step, 0.0, -size / 2 + j * step))
+            nor.append((0, 1, 0))
+            uv.append((i / tiles, j / tiles))
+    for j in range(tiles):
+        for i in range(tiles):
+            a = j * (tiles + 1) + i
+            idx += [a, a + tiles + 1, a + tiles + 2, a, a + tiles + 2, a + 1]  # counter-clockwise from above
+    return pos, nor, uv, idx
+
+
+def lamp_floors():
+    """The same grey floor 16 m square twice: finely tiled (1 m tiles) and as one quad. Lamps
+    light a model's finely cut triangles per vertex and long ones per pixel."""
+    w = GlbWriter()
+    grey = w.material("Floor", color=(0.5, 0.5, 0.5, 1), roughness=1.0)
+    fine = w.node("Tiles", mesh=w.mesh("Tiles", *floor(16, 16), grey))
+    coarse = w.node("Slab", mesh=w.mesh("Slab", *floor(16, 1), grey))
+    return w.glb([fine, coarse])
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
-    files = {"testbus.glb": test_bus(), "testkit.glb": test_kit(), "glowkit.glb": glow_kit()}
+    files = {"testbus.glb": test_bus(), "testkit.glb": test_kit(), "glowkit.glb": glow_kit(),
+             "lampfloors.glb": lamp_floors()}
     good = files["testbus.glb"]
     # Broken on purpose: a good file cut off in its binary chunk, and bytes that are no glTF.
     files["broken_cut.glb"] = good[: len(good) // 2]

@@ -87,6 +87,16 @@ TEST(WindowModels, NightIsDarkAndALampLightsTheGroundUnderIt) {
     EXPECT_LT(cheap.shot.meanBrightness(0, 0, 1, 1), dayAll * 0.4);
 }
 
+// The mean brightness of the square `r` metres from (x, y, z) to each side, in a shot taken from
+// 60 m straight above the origin with a 60 degree field of view.
+double fromAbove(const Shot& s, double x, double y, double z, double r) {
+    const double halfHigh = std::tan(30 * 3.14159265 / 180), aspect = double(s.w) / s.h;
+    double u = 0.5 + x / (2 * (60 - y) * halfHigh * aspect),
+           v = 0.5 - z / (2 * (60 - y) * halfHigh);
+    double du = r / (2 * (60 - y) * halfHigh * aspect), dv = r / (2 * (60 - y) * halfHigh);
+    return s.meanBrightness(u - du, v - dv, u + du, v + dv);
+}
+
 // Sixteen lamps in a square, seen from 60 m straight above: each lights its own pool of the
 // ground, not only the nearest few; the top of a pillar above the lamps stays in the dark.
 TEST(WindowModels, EveryLampOfAStreetLightsItsPoolAndNothingAboveIt) {
@@ -94,14 +104,7 @@ TEST(WindowModels, EveryLampOfAStreetLightsItsPoolAndNothingAboveIt) {
     SKIP_WITHOUT_GL(p.run);
     ASSERT_EQ(p.run.rc, 0) << p.run.err;
     const Shot& s = p.shot;
-    // Where a point (x, y, z) falls on the screen, as fractions from the top left.
-    const double halfHigh = std::tan(30 * 3.14159265 / 180), aspect = double(s.w) / s.h;
-    auto at = [&](double x, double y, double z, double r) {
-        double u = 0.5 + x / (2 * (60 - y) * halfHigh * aspect),
-               v = 0.5 - z / (2 * (60 - y) * halfHigh);
-        double du = r / (2 * (60 - y) * halfHigh * aspect), dv = r / (2 * (60 - y) * halfHigh);
-        return s.meanBrightness(u - du, v - dv, u + du, v + dv);
-    };
+    auto at = [&](double x, double y, double z, double r) { return fromAbove(s, x, y, z, r); };
     double gap = at(0, 0, 0, 1.5);
     for (double x : {-24, -8, 8, 24})
         for (double z : {-24, -8, 8, 24}) {
@@ -112,6 +115,33 @@ TEST(WindowModels, EveryLampOfAStreetLightsItsPoolAndNothingAboveIt) {
     // The pillar's top, 12 m up beside a lamp 5 m up, against the ground under that lamp.
     double pillarTop = at(11, 12, 8, 0.6), ground = at(6.5, 0, 8, 0.6);
     EXPECT_LT(pillarTop, ground * 0.75) << pillarTop << " on top, " << ground << " below";
+}
+
+// A model's finely cut floor takes the lamps' light per vertex, one long quad per pixel (at the
+// default level, light per vertex): under a lamp each shows the same pool, and a fine floor
+// above its lamp stays dark.
+TEST(WindowModels, ALampLightsAFinelyCutModelAsItLightsOneOfLongTriangles) {
+    Picture p = take("floors", "LampFloors", "--render-scale 1");
+    SKIP_WITHOUT_GL(p.run);
+    ASSERT_EQ(p.run.rc, 0) << p.run.err;
+    const Shot& s = p.shot;
+    struct Floor {
+        const char* name;
+        double x, y, z;
+    };
+    const Floor floors[] = {{"tiles", -12, 0, 6}, {"slab", 12, 0, 6}};
+    double pools[2];
+    for (int i = 0; i < 2; ++i) {
+        const Floor& f = floors[i];
+        pools[i] = fromAbove(s, f.x, f.y, f.z, 1.5);
+        // Beyond the pool's rim (7.5 m from under the lamp), still on the floor.
+        double rim = fromAbove(s, f.x + 6.5, f.y, f.z + 6.5, 1);
+        EXPECT_GT(pools[i], rim * 1.6 + 8)
+            << f.name << ": " << pools[i] << " under the lamp, " << rim << " past the pool";
+    }
+    EXPECT_NEAR(pools[0], pools[1], 0.15 * pools[1]) << "the tiles' pool against the slab's";
+    double high = fromAbove(s, 0, 12, -16, 1.5);
+    EXPECT_LT(high, pools[0] * 0.5) << high << " on the floor 7 m over its lamp";
 }
 
 }  // namespace
