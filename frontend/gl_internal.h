@@ -106,6 +106,8 @@ inline bool litVariantExists(int variant) {
 // bays sample it finely enough. Longer ones (a road, a bus's side, a shop front) keep it per
 // pixel. The lamp map's fetch per pixel was the night's dearest work on software GL.
 inline constexpr float kVertexLampEdge = 5;
+// A palette build's material table: this many materials a draw, each this many vec4s (rows).
+inline constexpr int kPaletteMaterials = 16, kPaletteMaterialRows = 3;
 // Models no larger than this (bounding radius, metres) are boxed when far: people, birds,
 // benches, bins, signs, cars.
 inline constexpr float kSmallModelRadius = 2.6f;
@@ -143,8 +145,9 @@ struct GlRenderer::Impl {
     GLuint fbo = 0, colorTex = 0, depthRb = 0;
     GLuint upscale = 0, upscaleVao = 0;
     // The sun's shadow map (gl_shadows.cpp).
-    GLuint depth[2] = {};  // depth-only programs: instanced, merged
-    GLint uDepthViewProj[2] = {-1, -1};
+    GLuint depth[3] = {};  // depth-only programs: instanced, merged, posed by the palette
+    GLint uDepthViewProj[3] = {-1, -1, -1};
+    GLint uDepthPaletteFirst = -1, uDepthPaletteStride = -1;
     // A depth texture per side length in use: each frame draws the smallest that holds what
     // casts (`shadowTex`), its texels those of the whole square.
     struct ShadowTarget {
@@ -206,11 +209,14 @@ struct GlRenderer::Impl {
     // rasteriser threads wait for the whole submission, then the submitter waits for them. A
     // flush every few draws lets the two overlap (level 0 on two cores: 15.9 -> 13.7 ms), but
     // each flush is a scene of its own to set up: on two cores 40 draws a flush is 0.2-0.4 ms
-    // a frame cheaper than 20, 8 is 0.5 ms dearer, 100 already 0.2-0.6 ms dearer.
+    // a frame cheaper than 20, 8 is 0.5 ms dearer, 100 already 0.2-0.6 ms dearer. A draw of a
+    // whole model counts as its parts: it hands the rasteriser as much work as they did, and
+    // counted as one, the frame's flushes came late (0.1-0.6 ms a frame dearer).
     static constexpr int kDrawsPerFlush = 40;
     int drawsSinceFlush = 0;
-    void drew() {
-        if (++drawsSinceFlush < kDrawsPerFlush) return;
+    void drew(int parts = 1) {
+        drawsSinceFlush += parts;
+        if (drawsSinceFlush < kDrawsPerFlush) return;
         drawsSinceFlush = 0;
         glFlush();
     }
@@ -221,7 +227,7 @@ struct GlRenderer::Impl {
         GLint viewProj = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
               eye = -1, fogDensity = -1, fogMode = -1, fogStart = -1, fogEnd = -1, fogColor = -1,
               gloss = -1, lampArea = -1, lampTop = -1, matColor = -1, emissive = -1, tintMix = -1,
-              opaque = -1, shadowMat = -1, paletteFirst = -1, paletteStride = -1;
+              opaque = -1, shadowMat = -1, paletteFirst = -1, paletteStride = -1, materials = -1;
     } lit[kLitVariants];  // the builds litVariantExists() leaves out are empty
     // `lampsPerVertex` asks for the lamps per vertex, which only models in the per-vertex builds
     // get; elsewhere they stay per pixel.
@@ -239,8 +245,18 @@ struct GlRenderer::Impl {
     // --- models (gl_models.cpp): each primitive uploaded once, drawn instanced ---
     struct GpuPrim {
         GLuint vao = 0, vbo = 0, ebo = 0;
-        GLuint nodeVbo = 0;    // a whole model's: each vertex's node, into the palette
-        bool palette = false;  // the whole model in one draw, its nodes posed by the palette
+        GLuint partVbo = 0;    // a whole model's: each vertex's node (into the palette), material
+        bool palette = false;  // parts of a whole model in one draw, posed by the palette
+        bool inWhole = false;  // a part that a whole model draws within one of its palette prims
+        // Palette prims: the model's first, by whose batch all of them draw their instances,
+        // and (on that first one) all of them.
+        int paletteKey = -1;
+        std::vector<int> group;
+        int parts = 1;  // the part primitives it draws (a palette prim's, for the flushes)
+        // Palette prims: per material its colour, then emissive and gloss, then the tint's and the
+        // texture's share (kPaletteMaterialRows vec4s each, as the lit shader's uMaterials holds
+        // them).
+        std::vector<glm::vec4> materials;
         GLsizei count = 0;
         GLuint texture = 0;
         glm::vec4 color{1};
@@ -254,10 +270,12 @@ struct GlRenderer::Impl {
         std::vector<std::vector<int>> meshPrims;  // per mesh, into prims
         std::vector<GLuint> textures;
         glm::vec4 farColor{0.5f, 0.5f, 0.5f, 0};  // the model's mean colour, for its far box
-        // A model of one opaque material in several parts (people, birds, trees): all its parts
-        // in one primitive (into prims), each vertex posed by its node's matrix in the palette.
+        // A model in several parts (people, birds, trees, buses, cars, houses): its opaque parts
+        // of one texture in one primitive, its glass in another (into prims), each vertex posed
+        // by its node's matrix in the palette and coloured by its material from a small table.
         // One draw for every instance instead of one a part: on software GL a draw costs
         // some 7 us of the submitting thread, and the eight passengers' builds are 88 parts.
+        // The first of them (-1: none), whose `group` lists them all.
         int whole = -1;
     };
     std::unordered_map<const Model*, GpuModel> gpuModels;
@@ -274,7 +292,7 @@ struct GlRenderer::Impl {
         bool travels = false;   // once seen moving: casts at every shadowed level
         bool casts = true;      // its renderer's castShadows
         std::vector<ModelDraw> draws;
-        int whole = -1;  // its model's whole primitive, drawn with `palette`
+        int whole = -1;  // its model's first palette primitive (see GpuModel::whole)
         // Per node of the model its world matrix (a hidden one's collapses to a point), then
         // the tint: as the palette buffer holds them, four texels a matrix.
         std::vector<glm::vec4> palette;
@@ -309,8 +327,14 @@ struct GlRenderer::Impl {
     std::vector<Instance> primUpload;
     GLuint modelIbo = 0;
     GLsizeiptr modelIboBytes = 0;
-    std::vector<std::vector<const ModelItem*>> wholeBatch;  // per whole prim, this view's
-    std::vector<GLint> wholeFirst;  // per whole prim, its first texel in this view's palette
+    // Per model's first palette prim: this view's instances, their first texel in the palette.
+    std::vector<std::vector<const ModelItem*>> wholeBatch;
+    std::vector<GLint> wholeFirst;
+    // The shadow pass's: per model's first palette prim the casters, the keys used in order, and
+    // their first texels in that order.
+    std::vector<std::vector<const ModelItem*>> wholeShadow;
+    std::vector<int> wholeShadowUsed;
+    std::vector<GLint> wholeShadowFirst;
     std::vector<glm::vec4> paletteUpload;
     GLuint paletteBuf = 0, paletteTex = 0;
     GLsizeiptr paletteBytes = 0;
@@ -376,6 +400,7 @@ struct GlRenderer::Impl {
     const GpuModel& gpuModel(const Model& m);
     void addWhole(const Model& model, GpuModel& g);
     void poseModel(const Renderer& r, const glm::mat4& objectMatrix, ModelItem& item);
+    void uploadPalette();  // paletteUpload into the palette's buffer texture, a fresh store
     void releaseModels();
     static void worldLayout();
     static void release(Chunk& c);

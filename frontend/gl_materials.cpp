@@ -20,8 +20,9 @@ namespace {
 // 7 the instance's (or a merged vertex's) colour. Builds: PER_PIXEL (else per vertex), SHADOWED
 // (the sun's shadow map, looked up per pixel in both), TEXTURED (else the colour alone: a
 // texture fetch is among the dearest things a pixel does on software GL), MERGED, PALETTE (slot
-// 3 is the vertex's node; the instances' node matrices and colours come from a buffer texture),
-// LAMPS (the lamp map per pixel) or VERTEX_LAMPS (per vertex, into the vertex's light).
+// 3 is the vertex's node and material; the instances' node matrices and colours come from a
+// buffer texture, the materials from a table: several parts of a model and several materials in
+// one draw), LAMPS (the lamp map per pixel) or VERTEX_LAMPS (per vertex, into the vertex's light).
 const char* const kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -29,10 +30,16 @@ layout(location = 2) in vec2 aUv;
 #ifdef MERGED
 layout(location = 7) in vec4 aColor;  // rgb, gloss
 #elif defined(PALETTE)
-layout(location = 3) in float aNode;
+layout(location = 3) in vec2 aPart;  // node, material
 uniform samplerBuffer uPalette;
 uniform int uPaletteFirst;   // this draw's first texel
 uniform int uPaletteStride;  // texels an instance: four a node, then its colour
+// Per material: colour; emissive, gloss; the tint's share, the texture's share.
+uniform vec4 uMaterials[MATERIAL_ROWS];
+flat out vec4 vGlow;  // emissive, the texture's share
+#ifdef PER_PIXEL
+flat out float vGloss;
+#endif
 #else
 layout(location = 3) in mat4 iModel;
 layout(location = 7) in vec4 iColor;
@@ -54,7 +61,7 @@ out float vFog;
 #ifdef TEXTURED
 out vec2 vUv;
 #endif
-out vec4 vColor;
+MATERIAL out vec4 vColor;
 LIGHTING
 LAMP_CODE
 void main() {
@@ -65,7 +72,7 @@ void main() {
 #else
 #ifdef PALETTE
     int base = uPaletteFirst + gl_InstanceID * uPaletteStride;
-    int at = base + int(aNode) * 4;
+    int at = base + int(aPart.x) * 4;
     mat4 iModel = mat4(texelFetch(uPalette, at), texelFetch(uPalette, at + 1),
                        texelFetch(uPalette, at + 2), texelFetch(uPalette, at + 3));
     vec4 iColor = texelFetch(uPalette, base + uPaletteStride - 1);
@@ -74,7 +81,19 @@ void main() {
     vec3 n = normalize(mat3(iModel) * (aNormal / vec3(dot(iModel[0].xyz, iModel[0].xyz),
                                                      dot(iModel[1].xyz, iModel[1].xyz),
                                                      dot(iModel[2].xyz, iModel[2].xyz))));
+#ifdef PALETTE
+    // The material's colour, tinted where it is paint; its alpha as the material has it.
+    int material = int(aPart.y) * 3;
+    vec4 shares = uMaterials[material + 2];
+    vColor = uMaterials[material];
+    vColor.rgb *= mix(vec3(1.0), iColor.rgb, shares.x);
+    vGlow = vec4(uMaterials[material + 1].rgb, shares.y);
+#ifdef PER_PIXEL
+    vGloss = uMaterials[material + 1].a;
+#endif
+#else
     vColor = iColor;
+#endif
 #endif
 #ifdef SHADOWED
     vShadow = (uShadowMat * world).xyz;
@@ -82,7 +101,12 @@ void main() {
     vWorld = world.xyz;
     vNormal = n;
 #ifndef PER_PIXEL
-    light(world.xyz, n, max(uGloss, vColor.a * uTintMix), vLit, vSun, vAdd);
+#ifdef PALETTE
+    float gloss = uMaterials[material + 1].a;
+#else
+    float gloss = max(uGloss, vColor.a * uTintMix);
+#endif
+    light(world.xyz, n, gloss, vLit, vSun, vAdd);
 #ifdef VERTEX_LAMPS
     vLit += lamps(world.xyz, n);
 #endif
@@ -168,7 +192,13 @@ uniform sampler2DShadow uShadowMap;
 in vec2 vUv;
 uniform sampler2D uTex;
 #endif
-in vec4 vColor;
+MATERIAL in vec4 vColor;
+#ifdef PALETTE
+flat in vec4 vGlow;
+#ifdef PER_PIXEL
+flat in float vGloss;
+#endif
+#endif
 uniform vec4 uMatColor;
 uniform vec3 uEmissive;
 uniform float uTintMix;  // 1: the instance colour multiplies (shapes, paint), 0: it does not
@@ -178,15 +208,32 @@ LIGHTING
 LAMP_CODE
 out vec4 fragColor;
 void main() {
+#ifdef PALETTE
+    // The material's colour (tinted) and its share of the texture, from the vertex.
+#ifdef TEXTURED
+    vec4 base = mix(vec4(1.0), texture(uTex, vUv), vGlow.a) * vColor;
+#else
+    vec4 base = vColor;
+#endif
+    vec3 emissive = vGlow.rgb;
+#ifdef PER_PIXEL
+    float gloss = vGloss;
+#endif
+#else
 #ifdef TEXTURED
     vec4 base = texture(uTex, vUv) * uMatColor;
 #else
     vec4 base = uMatColor;
 #endif
     base.rgb *= mix(vec3(1.0), vColor.rgb, uTintMix);  // the instance's alpha is its gloss
+    vec3 emissive = uEmissive;
+#ifdef PER_PIXEL
+    float gloss = max(uGloss, vColor.a * uTintMix);
+#endif
+#endif
 #ifdef PER_PIXEL
     vec3 lit, sun, add;
-    light(vWorld, normalize(vNormal), max(uGloss, vColor.a * uTintMix), lit, sun, add);
+    light(vWorld, normalize(vNormal), gloss, lit, sun, add);
     float fog = fogFactor(vWorld);
 #else
     vec3 lit = vLit, sun = vSun, add = vAdd;
@@ -204,7 +251,7 @@ void main() {
     sun *= shade;
     add *= shade;
 #endif
-    vec3 c = base.rgb * (lit + sun) + add + uEmissive * base.a;
+    vec3 c = base.rgb * (lit + sun) + add + emissive * base.a;
     fragColor = vec4(mix(uFogColor, c, fog), max(base.a, uOpaque));
 }
 )";
@@ -220,7 +267,12 @@ std::string build(const char* body, int variant, bool vertexStage) {
     const bool pixelLamps = (variant & kLitLamps) && !vertexLamps;
     if (pixelLamps) s += "#define LAMPS 1\n";
     if (vertexLamps) s += "#define VERTEX_LAMPS 1\n";
-    if (variant & kLitPalette) s += "#define PALETTE 1\n";
+    if (variant & kLitPalette) {
+        s += "#define PALETTE 1\n#define MATERIAL flat\n#define MATERIAL_ROWS " +
+             std::to_string(kPaletteMaterials * kPaletteMaterialRows) + "\n";
+    } else {
+        s += "#define MATERIAL\n";
+    }
     std::string text = body;
     bool hasLighting = vertexStage ? !perPixel : perPixel;
     auto at = text.find("LIGHTING");
@@ -279,6 +331,7 @@ GlRenderer::Impl::LitUniforms GlRenderer::Impl::litUniforms(GLuint p) {
     u.shadowMat = glGetUniformLocation(p, "uShadowMat");
     u.paletteFirst = glGetUniformLocation(p, "uPaletteFirst");
     u.paletteStride = glGetUniformLocation(p, "uPaletteStride");
+    u.materials = glGetUniformLocation(p, "uMaterials");
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "uTex"), 0);
     glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);

@@ -131,53 +131,104 @@ const GlRenderer::Impl::GpuModel& GlRenderer::Impl::gpuModel(const Model& model)
 }
 
 void GlRenderer::Impl::addWhole(const Model& model, GpuModel& g) {
-    // One opaque material for every part, and more than one part.
-    int material = -2, firstPrim = -1;
-    size_t parts = 0;
-    for (const ModelNode& n : model.nodes) {
-        if (n.mesh < 0) continue;
-        const auto& meshPrims = model.meshes[size_t(n.mesh)].primitives;
-        for (size_t k = 0; k < meshPrims.size(); ++k) {
-            if (material != -2 && meshPrims[k].material != material) return;
-            material = meshPrims[k].material;
-            if (firstPrim < 0) firstPrim = g.meshPrims[size_t(n.mesh)][k];
-            ++parts;
-        }
-    }
-    if (parts < 2 || material < 0 || model.materials[size_t(material)].transparent) return;
-    std::vector<ModelVertex> vertices;
-    std::vector<float> nodeOf;
-    std::vector<std::uint32_t> indices;
+    // The parts by how they are drawn: opaque or glass, their texture, and whether their
+    // triangles are short enough for the lamps' light per vertex. A plain part (lamps, a lit
+    // window) goes with the textured parts of its kind, its material taking none of the texture:
+    // one draw more costs more than a few pixels' fetch.
+    struct Part {
+        size_t node;
+        const ModelPrimitive* p;
+        int prim;
+    };
+    struct Group {
+        bool transparent;
+        GLuint texture;
+        bool fine;
+        std::vector<Part> parts;
+        bool same(const Group& o) const { return transparent == o.transparent && fine == o.fine; }
+    };
+    std::vector<Group> groups;
     for (size_t i = 0; i < model.nodes.size(); ++i) {
         int mesh = model.nodes[i].mesh;
         if (mesh < 0) continue;
-        for (const ModelPrimitive& p : model.meshes[size_t(mesh)].primitives) {
-            auto first = std::uint32_t(vertices.size());
-            vertices.insert(vertices.end(), p.vertices.begin(), p.vertices.end());
-            nodeOf.resize(vertices.size(), float(i));
-            for (std::uint32_t k : p.indices) indices.push_back(first + k);
+        const auto& meshPrims = model.meshes[size_t(mesh)].primitives;
+        for (size_t k = 0; k < meshPrims.size(); ++k) {
+            int id = g.meshPrims[size_t(mesh)][k];
+            const GpuPrim& gp = prims[size_t(id)];
+            Group kind{gp.transparent, gp.texture, gp.longestEdge <= kVertexLampEdge, {}};
+            auto at = std::find_if(groups.begin(), groups.end(), [&](const Group& grp) {
+                return grp.same(kind) && grp.texture == kind.texture;
+            });
+            if (at == groups.end()) at = groups.insert(groups.end(), std::move(kind));
+            at->parts.push_back({i, &meshPrims[k], id});
         }
     }
-    // The material as its parts have it.
-    GpuPrim gp = prims[size_t(firstPrim)];
-    gp.palette = true;
-    glGenVertexArrays(1, &gp.vao);
-    glGenBuffers(1, &gp.vbo);
-    glGenBuffers(1, &gp.ebo);
-    glGenBuffers(1, &gp.nodeVbo);
-    glBindVertexArray(gp.vao);
-    bufferVertices(gp.vbo, vertices);
-    glBindBuffer(GL_ARRAY_BUFFER, gp.nodeVbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(nodeOf.size() * sizeof(float)), nodeOf.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(kInstanceSlot);
-    glVertexAttribPointer(kInstanceSlot, 1, GL_FLOAT, GL_FALSE, sizeof(float), nullptr);
-    bufferIndices(gp.ebo, indices);
-    glBindVertexArray(0);
-    gp.count = GLsizei(indices.size());
-    gp.longestEdge = longestEdge(vertices, indices);
-    g.whole = int(prims.size());
-    prims.push_back(gp);
+    for (auto plain = groups.begin(); plain != groups.end();) {
+        auto textured = std::find_if(groups.begin(), groups.end(), [&](const Group& grp) {
+            return grp.same(*plain) && grp.texture != whiteTex;
+        });
+        if (plain->texture != whiteTex || textured == groups.end()) {
+            ++plain;
+            continue;
+        }
+        textured->parts.insert(textured->parts.end(), plain->parts.begin(), plain->parts.end());
+        plain = groups.erase(plain);
+    }
+    for (Group& grp : groups) {
+        if (grp.parts.size() < 2) continue;  // one part draws as well on its own
+        // The group's materials, in the order met; parts beyond the table's room stay apart.
+        std::vector<int> materials;
+        std::vector<ModelVertex> vertices;
+        std::vector<glm::vec2> partOf;  // node, material
+        std::vector<std::uint32_t> indices;
+        std::vector<int> taken;
+        GpuPrim gp;
+        for (const Part& part : grp.parts) {
+            auto at = std::find(materials.begin(), materials.end(), part.p->material);
+            if (at == materials.end()) {
+                if (materials.size() == size_t(kPaletteMaterials)) continue;
+                at = materials.insert(materials.end(), part.p->material);
+                const GpuPrim& mat = prims[size_t(part.prim)];
+                float texMix = mat.texture == grp.texture && grp.texture != whiteTex ? 1.0f : 0.0f;
+                gp.materials.push_back(mat.color);
+                gp.materials.push_back(glm::vec4(mat.emissive, mat.gloss));
+                gp.materials.push_back({mat.paint ? 1.0f : 0.0f, texMix, 0, 0});
+            }
+            auto first = std::uint32_t(vertices.size());
+            vertices.insert(vertices.end(), part.p->vertices.begin(), part.p->vertices.end());
+            partOf.resize(vertices.size(),
+                          glm::vec2(float(part.node), float(at - materials.begin())));
+            for (std::uint32_t k : part.p->indices) indices.push_back(first + k);
+            taken.push_back(part.prim);
+        }
+        if (taken.size() < 2) continue;
+        for (int id : taken) prims[size_t(id)].inWhole = true;
+        std::sort(taken.begin(), taken.end());
+        gp.parts = int(std::unique(taken.begin(), taken.end()) - taken.begin());
+        gp.palette = true;
+        gp.texture = grp.texture;
+        gp.transparent = grp.transparent;
+        glGenVertexArrays(1, &gp.vao);
+        glGenBuffers(1, &gp.vbo);
+        glGenBuffers(1, &gp.ebo);
+        glGenBuffers(1, &gp.partVbo);
+        glBindVertexArray(gp.vao);
+        bufferVertices(gp.vbo, vertices);
+        glBindBuffer(GL_ARRAY_BUFFER, gp.partVbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(partOf.size() * sizeof(glm::vec2)), partOf.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(kInstanceSlot);
+        glVertexAttribPointer(kInstanceSlot, 2, GL_FLOAT, GL_FALSE, sizeof(glm::vec2), nullptr);
+        bufferIndices(gp.ebo, indices);
+        glBindVertexArray(0);
+        gp.count = GLsizei(indices.size());
+        gp.longestEdge = longestEdge(vertices, indices);
+        int id = int(prims.size());
+        if (g.whole < 0) g.whole = id;
+        gp.paletteKey = g.whole;
+        prims.push_back(std::move(gp));
+        prims[size_t(g.whole)].group.push_back(id);
+    }
 }
 
 namespace {
@@ -299,7 +350,7 @@ void GlRenderer::Impl::releaseModels() {
         glDeleteVertexArrays(1, &p.vao);
         glDeleteBuffers(1, &p.vbo);
         glDeleteBuffers(1, &p.ebo);
-        if (p.nodeVbo) glDeleteBuffers(1, &p.nodeVbo);
+        if (p.partVbo) glDeleteBuffers(1, &p.partVbo);
     }
     prims.clear();
     for (auto& [m, g] : gpuModels)
@@ -311,6 +362,25 @@ void GlRenderer::Impl::releaseModels() {
     if (paletteTex) glDeleteTextures(1, &paletteTex);
     if (paletteBuf) glDeleteBuffers(1, &paletteBuf);
     paletteTex = paletteBuf = 0;
+}
+
+void GlRenderer::Impl::uploadPalette() {
+    if (paletteUpload.empty()) return;
+    bool fresh = !paletteBuf;
+    if (fresh) glGenBuffers(1, &paletteBuf);
+    glBindBuffer(GL_TEXTURE_BUFFER, paletteBuf);
+    auto bytes = GLsizeiptr(paletteUpload.size() * sizeof(glm::vec4));
+    // A fresh store each view, as for the instances.
+    paletteBytes = std::max({bytes, paletteBytes, GLsizeiptr(4096)});
+    glBufferData(GL_TEXTURE_BUFFER, paletteBytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, paletteUpload.data());
+    if (fresh) {  // the buffer exists once bound: only then can the texture view it
+        glGenTextures(1, &paletteTex);
+        glBindTexture(GL_TEXTURE_BUFFER, paletteTex);
+        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, paletteBuf);
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
+    }
+    glBindBuffer(GL_TEXTURE_BUFFER, 0);
 }
 
 void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, bool transparent,
@@ -344,17 +414,20 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         std::sort(m.nearItems.begin(), m.nearItems.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
         for (const auto& [dist, item] : m.nearItems) {
-            if (item->whole >= 0) {
+            const bool whole = item->whole >= 0;
+            if (whole) {
                 auto& b = m.wholeBatch[size_t(item->whole)];
-                if (b.empty()) m.primUsed.push_back(item->whole);
+                const auto& group = m.prims[size_t(item->whole)].group;
+                if (b.empty()) m.primUsed.insert(m.primUsed.end(), group.begin(), group.end());
                 b.push_back(item);
-                m.primMoves[size_t(item->whole)] |= char(item->moves);
-                m.primCoarse[size_t(item->whole)] |=
-                    char(m.prims[size_t(item->whole)].longestEdge * stretchOf(item->objectMatrix) >
-                         kVertexLampEdge);
-                continue;
+                for (int p : group) m.primMoves[size_t(p)] |= char(item->moves);
+                for (int p : group)
+                    m.primCoarse[size_t(p)] |=
+                        char(m.prims[size_t(p)].longestEdge * stretchOf(item->objectMatrix) >
+                             kVertexLampEdge);
             }
             for (const auto& d : item->draws) {
+                if (whole && m.prims[size_t(d.prim)].inWhole) continue;
                 auto& b = m.primBatch[size_t(d.prim)];
                 if (b.empty()) m.primUsed.push_back(d.prim);
                 b.push_back(d.inst);
@@ -378,23 +451,7 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
                 m.paletteUpload.insert(m.paletteUpload.end(), item->palette.begin(),
                                        item->palette.end());
         }
-        if (!m.paletteUpload.empty()) {
-            bool fresh = !m.paletteBuf;
-            if (fresh) glGenBuffers(1, &m.paletteBuf);
-            glBindBuffer(GL_TEXTURE_BUFFER, m.paletteBuf);
-            auto bytes = GLsizeiptr(m.paletteUpload.size() * sizeof(glm::vec4));
-            // A fresh store each view, as for the instances.
-            m.paletteBytes = std::max({bytes, m.paletteBytes, GLsizeiptr(4096)});
-            glBufferData(GL_TEXTURE_BUFFER, m.paletteBytes, nullptr, GL_STREAM_DRAW);
-            glBufferSubData(GL_TEXTURE_BUFFER, 0, bytes, m.paletteUpload.data());
-            if (fresh) {  // the buffer exists once bound: only then can the texture view it
-                glGenTextures(1, &m.paletteTex);
-                glBindTexture(GL_TEXTURE_BUFFER, m.paletteTex);
-                glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, m.paletteBuf);
-                glBindTexture(GL_TEXTURE_BUFFER, 0);
-            }
-            glBindBuffer(GL_TEXTURE_BUFFER, 0);
-        }
+        m.uploadPalette();
         if (m.primUpload.empty() && m.paletteUpload.empty()) return;
         if (!m.modelIbo) glGenBuffers(1, &m.modelIbo);
         glBindBuffer(GL_ARRAY_BUFFER, m.modelIbo);
@@ -409,7 +466,7 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         if (bytes > 0) glBufferSubData(GL_ARRAY_BUFFER, 0, bytes, m.primUpload.data());
     }
     if (m.primUsed.empty()) return;
-    if (!transparent && m.paletteTex) {
+    if (m.paletteTex) {
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_BUFFER, m.paletteTex);
     }
@@ -420,8 +477,8 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
     GLintptr offset = 0;
     for (int p : m.primUsed) {
         const Impl::GpuPrim& gp = m.prims[size_t(p)];
-        auto n =
-            GLsizei(gp.palette ? m.wholeBatch[size_t(p)].size() : m.primBatch[size_t(p)].size());
+        auto n = GLsizei(gp.palette ? m.wholeBatch[size_t(gp.paletteKey)].size()
+                                    : m.primBatch[size_t(p)].size());
         GLintptr here = offset;
         if (!gp.palette) offset += GLintptr(n) * GLintptr(sizeof(Instance));
         if (gp.transparent != transparent) continue;
@@ -440,19 +497,22 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
         glBindTexture(GL_TEXTURE_2D, gp.texture);
         glBindVertexArray(gp.vao);
         if (gp.palette) {
-            glUniform1i(u.paletteFirst, m.wholeFirst[size_t(p)]);
-            glUniform1i(u.paletteStride, GLint(m.wholeBatch[size_t(p)][0]->palette.size()));
+            glUniform1i(u.paletteFirst, m.wholeFirst[size_t(gp.paletteKey)]);
+            glUniform1i(u.paletteStride,
+                        GLint(m.wholeBatch[size_t(gp.paletteKey)][0]->palette.size()));
+            glUniform4fv(u.materials, GLsizei(gp.materials.size()),
+                         glm::value_ptr(gp.materials[0]));
         } else {
             glBindBuffer(GL_ARRAY_BUFFER, m.modelIbo);
             instanceLayout(here);
         }
         glDrawElementsInstanced(GL_TRIANGLES, gp.count, GL_UNSIGNED_INT, nullptr, n);
-        m.drew();
+        m.drew(gp.parts);
         ++stats.drawCalls;
         stats.triangles += long(gp.count / 3) * n;
     }
     glBindVertexArray(0);
-    if (!transparent && m.paletteTex) {
+    if (m.paletteTex) {
         glActiveTexture(GL_TEXTURE3);
         glBindTexture(GL_TEXTURE_BUFFER, 0);
         glActiveTexture(GL_TEXTURE0);

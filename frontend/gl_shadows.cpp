@@ -20,6 +20,18 @@ layout(location = 0) in vec3 aPos;
 #ifdef MERGED
 uniform mat4 uLightViewProj;
 void main() { gl_Position = uLightViewProj * vec4(aPos, 1.0); }
+#elif defined(PALETTE)
+layout(location = 3) in vec2 aPart;  // node, material
+uniform samplerBuffer uPalette;
+uniform int uPaletteFirst;
+uniform int uPaletteStride;
+uniform mat4 uLightViewProj;
+void main() {
+    int at = uPaletteFirst + gl_InstanceID * uPaletteStride + int(aPart.x) * 4;
+    mat4 iModel = mat4(texelFetch(uPalette, at), texelFetch(uPalette, at + 1),
+                       texelFetch(uPalette, at + 2), texelFetch(uPalette, at + 3));
+    gl_Position = uLightViewProj * (iModel * vec4(aPos, 1.0));
+}
 #else
 layout(location = 3) in mat4 iModel;
 uniform mat4 uLightViewProj;
@@ -34,13 +46,18 @@ void main() {}
 }  // namespace gl
 
 bool GlRenderer::Impl::initShadowMap(std::string& error) {
-    std::string merged = std::string(kDepthVS).insert(18, "#define MERGED 1\n");
-    depth[0] = program(kDepthVS, kDepthFS, error);
-    if (!depth[0]) return false;
-    depth[1] = program(merged.c_str(), kDepthFS, error);
-    if (!depth[1]) return false;
-    for (int i = 0; i < 2; ++i)
+    const std::string builds[] = {kDepthVS, std::string(kDepthVS).insert(18, "#define MERGED 1\n"),
+                                  std::string(kDepthVS).insert(18, "#define PALETTE 1\n")};
+    for (int i = 0; i < 3; ++i) {
+        depth[i] = program(builds[i].c_str(), kDepthFS, error);
+        if (!depth[i]) return false;
         uDepthViewProj[i] = glGetUniformLocation(depth[i], "uLightViewProj");
+    }
+    uDepthPaletteFirst = glGetUniformLocation(depth[2], "uPaletteFirst");
+    uDepthPaletteStride = glGetUniformLocation(depth[2], "uPaletteStride");
+    glUseProgram(depth[2]);
+    glUniform1i(glGetUniformLocation(depth[2], "uPalette"), 3);
+    glUseProgram(0);
     return true;
 }
 
@@ -170,12 +187,24 @@ void GlRenderer::drawShadowMap(const View& v, Frame& f, RenderStats& stats) {
     m.primShadow.resize(m.prims.size());
     // Models that stand (houses, shops, traffic lights that only change their lamps) cast only
     // where fixed things cast at all.
+    for (int key : m.wholeShadowUsed) m.wholeShadow[size_t(key)].clear();
+    m.wholeShadowUsed.clear();
+    m.wholeShadow.resize(m.prims.size());
     for (const Impl::ModelItem* item : m.modelList) {
         if (item->far || !item->casts || (!item->travels && !shadowFixedCasters_)) continue;
         if (!inReach(item->centre, item->radius) || !shows(item->centre, item->radius)) continue;
         bool drawn = false;
+        const bool whole = item->whole >= 0;
+        if (whole) {  // its parts in the model's palette prims (the opaque ones)
+            auto& b = m.wholeShadow[size_t(item->whole)];
+            if (b.empty()) m.wholeShadowUsed.push_back(item->whole);
+            b.push_back(item);
+            for (int p : m.prims[size_t(item->whole)].group)
+                drawn |= !m.prims[size_t(p)].transparent;
+        }
         for (const auto& d : item->draws) {
-            if (m.prims[size_t(d.prim)].transparent) continue;  // glass lets the sun through
+            const Impl::GpuPrim& gp = m.prims[size_t(d.prim)];
+            if (gp.transparent || (whole && gp.inWhole)) continue;  // glass lets the sun through
             auto& b = m.primShadow[size_t(d.prim)];
             if (b.empty()) m.shadowPrims.push_back(d.prim);
             b.push_back(d.inst);
@@ -270,6 +299,41 @@ void GlRenderer::drawShadowMap(const View& v, Frame& f, RenderStats& stats) {
             ++stats.drawCalls;
             stats.shadowTriangles += long(gp.count / 3) * n;
         }
+    }
+    if (!m.wholeShadowUsed.empty()) {
+        // Whole models: each instance's node matrices once, every opaque palette prim of its
+        // model posed by them.
+        m.paletteUpload.clear();
+        m.wholeShadowFirst.clear();
+        for (int key : m.wholeShadowUsed) {
+            m.wholeShadowFirst.push_back(GLint(m.paletteUpload.size()));
+            for (const Impl::ModelItem* item : m.wholeShadow[size_t(key)])
+                m.paletteUpload.insert(m.paletteUpload.end(), item->palette.begin(),
+                                       item->palette.end());
+        }
+        m.uploadPalette();
+        glUseProgram(m.depth[2]);
+        glUniformMatrix4fv(m.uDepthViewProj[2], 1, GL_FALSE, glm::value_ptr(lightViewProj));
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_BUFFER, m.paletteTex);
+        glActiveTexture(GL_TEXTURE0);
+        for (size_t i = 0; i < m.wholeShadowUsed.size(); ++i) {
+            const auto& items = m.wholeShadow[size_t(m.wholeShadowUsed[i])];
+            auto n = GLsizei(items.size());
+            glUniform1i(m.uDepthPaletteFirst, m.wholeShadowFirst[i]);
+            glUniform1i(m.uDepthPaletteStride, GLint(items[0]->palette.size()));
+            for (int p : m.prims[size_t(m.wholeShadowUsed[i])].group) {
+                const Impl::GpuPrim& gp = m.prims[size_t(p)];
+                if (gp.transparent) continue;
+                glBindVertexArray(gp.vao);
+                glDrawElementsInstanced(GL_TRIANGLES, gp.count, GL_UNSIGNED_INT, nullptr, n);
+                ++stats.drawCalls;
+                stats.shadowTriangles += long(gp.count / 3) * n;
+            }
+        }
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_BUFFER, 0);
+        glActiveTexture(GL_TEXTURE0);
     }
     if (!m.shadowChunks.empty()) {
         glUseProgram(m.depth[1]);

@@ -48,9 +48,11 @@ def test_bus():
     wheel = w.mesh("Wheel", *box(0.35, 1.0, 1.0), rubber)
     lampm = w.mesh("Lamp", *box(0.4, 0.25, 0.05), lamp)
     doorm = w.mesh("Door", *box(0.05, 2.0, 1.1, center=(0, 1.0, -0.55)), door)
+    panem = w.mesh("DoorPane", *box(0.07, 0.8, 0.8, center=(0, 1.45, -0.55)), glass)
     nodes = [w.node("Body", mesh=body), w.node("Windscreen", mesh=win)]
-    # glTF's right side is -X: the door opens on the bus's right, the kerb side.
-    nodes.append(w.node("DoorFront", mesh=doorm, translation=(-1.28, 0.4, 4.2)))
+    # glTF's right side is -X: the door opens on the bus's right, the kerb side, its pane with it.
+    pane = w.node("DoorPane", mesh=panem)
+    nodes.append(w.node("DoorFront", mesh=doorm, translation=(-1.28, 0.4, 4.2), children=[pane]))
     for name, x, z in (("WheelFL", -1.1, 3.2), ("WheelFR", 1.1, 3.2), ("WheelRL", -1.1, -3.2), ("WheelRR", 1.1, -3.2)):
         nodes.append(w.node(name, mesh=wheel, translation=(x, 0.5, z)))
     lamps = [w.node("HeadLampL", mesh=lampm, translation=(-0.9, 0.9, 5.02)),

@@ -1,5 +1,6 @@
 // Window tests of models and light: a textured, lit model against the same bus as a flat box,
-// the placeholder for a missing and a broken model, and night with a lamp.
+// the placeholder for a missing and a broken model, a model drawn whole against its parts drawn
+// one by one, and night with a lamp.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,6 +148,40 @@ TEST(WindowModels, ALampLightsAFinelyCutModelAsItLightsOneOfLongTriangles) {
 }  // namespace
 
 namespace {
+
+// A model drawn whole (its parts and materials in a few draws, each part posed from a palette)
+// looks as the same model drawn part by part, as its root node is: the livery's texture and
+// tint, a plain door, glass in the windscreen and in the open door, a turned wheel, one lamp lit
+// and one switched off. At the default quality and at the first one lit per pixel, where the
+// standing bus also casts.
+TEST(WindowModels, AModelDrawnWholeLooksAsItsPartsDrawnOneByOne) {
+    for (const char* quality : {"3", "4"}) {
+        SCOPED_TRACE(std::string("quality ") + quality);
+        const std::string level = std::string(" --quality ") + quality;
+        Picture whole = take(std::string("whole") + quality, "BusWhole", level);
+        SKIP_WITHOUT_GL(whole.run);
+        ASSERT_EQ(whole.run.rc, 0) << whole.run.err;
+        Picture parts = take(std::string("parts") + quality, "BusParts", level);
+        ASSERT_EQ(parts.run.rc, 0) << parts.run.err;
+        const Shot &a = whole.shot, &b = parts.shot;
+        ASSERT_EQ(a.px.size(), b.px.size());
+        // Only a shadow texel's edge may round the other way.
+        int differ = 0;
+        for (size_t i = 0; i < a.px.size(); i += 3)
+            for (size_t c = 0; c < 3; ++c)
+                if (std::abs(int(a.px[i + c]) - int(b.px[i + c])) > 10) {
+                    ++differ;
+                    break;
+                }
+        EXPECT_LT(differ, a.w * a.h / 5000) << differ << " pixels differ";
+        // And there is a bus to compare: its tinted livery, the lit lamp, not the unlit one.
+        auto livery = [](int r, int g, int b) { return g > 90 && g > b + 40 && r > b + 20; };
+        EXPECT_GT(a.shareWhere(livery, 0.35, 0.2, 0.85, 0.75), 0.06);
+        auto glow = [](int r, int g, int b) { return r > 235 && g > 235 && b > 225; };
+        EXPECT_GT(a.shareWhere(glow, 0.74, 0.58, 0.8, 0.66), 0.1);
+        EXPECT_EQ(a.shareWhere(glow, 0.62, 0.58, 0.68, 0.66), 0);
+    }
+}
 
 // The game's night route (level index 3) against its first level, seen from the chase camera
 // with the headlights switched on.

@@ -39,7 +39,7 @@ TEST(RenderModel, TheTestBusKeepsItsNamedNodesMeshesAndMaterials) {
     ASSERT_EQ(body.primitives.size(), 1u);
     EXPECT_EQ(body.primitives[0].vertices.size(), 24u);
     EXPECT_EQ(body.primitives[0].indices.size(), 36u);
-    EXPECT_EQ(m->triangleCount(), 12 * 9);
+    EXPECT_EQ(m->triangleCount(), 12 * 10);  // ten boxes
     // The livery is a decoded 16x16 texture; the glass is see-through and glossy; lamps glow.
     const ModelMaterial& paint = m->materials[size_t(body.primitives[0].material)];
     EXPECT_EQ(paint.name, "Paint");
