@@ -315,8 +315,9 @@ def _turn_count(way):
 
 
 def ways(i):
-    """The ways the level's loops drive out and back: (first node, last node), picked greedily,
-    each covering the most road not yet driven, ways that turn at a junction first."""
+    """The ways the level's loops drive out and back: (first node, last node, metres of road no
+    way before it drives), picked greedily, each covering the most road not yet driven, ways that
+    turn at a junction first."""
     edges, leaves = road_graph(i)
     ends = sorted(leaves, key=repr)
     left = {n for n in range(len(edges))}
@@ -337,7 +338,7 @@ def ways(i):
                     best = (score, a, b, way)
         if not best:
             break
-        chosen.append((best[1], best[2]))
+        chosen.append((best[1], best[2], best[0][1]))
         left -= {key[id(e)] for e, _ in best[3]}
     return chosen
 
@@ -405,8 +406,9 @@ def way_loop(i, a, b):
 
 
 def loops(i):
-    """The level's lane loops, each a closed polyline (x, z)."""
-    return [way_loop(i, a, b) for a, b in ways(i)]
+    """The level's lane loops, each a closed polyline (x, z), with the metres of lane it alone
+    adds to the level's (both ways along the road no loop before it drives)."""
+    return [(way_loop(i, a, b), 2 * new) for a, b, new in ways(i)]
 
 
 def with_heights(i, pts, lift=ROAD_TOP):
@@ -416,7 +418,7 @@ def with_heights(i, pts, lift=ROAD_TOP):
 
 
 def car_counts(lengths, total_cars):
-    """Cars on each loop, in proportion to its length (largest remainders), at least one each
+    """Cars on each loop, in proportion to `lengths` (largest remainders), at least one each
     while there are cars enough."""
     total = sum(lengths)
     if not total:
@@ -472,9 +474,13 @@ def traffic(i):
     root = level_root(i) + "/Traffic"
     kids = []
     jns = junctions(i)
-    rings = [pts + pts[:1] for pts in loops(i)]
+    level_loops = loops(i)
+    rings = [pts + pts[:1] for pts, _ in level_loops]
     lengths = [_length(ring) for ring in rings]
-    counts = car_counts(lengths, min(MAX_CARS, int(sum(lengths) * CARS_PER_METRE)))
+    # Spread over the lanes, not the loops: where loops share a street it has no more cars than
+    # another.
+    lanes = [new for _, new in level_loops]
+    counts = car_counts(lanes, min(MAX_CARS, int(sum(lanes) * CARS_PER_METRE)))
     sx, sz = bus_start(i)
     yaw = math.radians(bus_yaw(i))
     by = (math.sin(yaw), math.cos(yaw))

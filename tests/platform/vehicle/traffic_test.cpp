@@ -1,6 +1,7 @@
 // Traffic's rules on small roads built in code: footprints, the light cycle, cars queueing at a
-// red light and behind a standing bus, the autopilot waiting behind a car, and two crossing
-// loops sharing a junction without a touch or a standstill.
+// red light and behind a standing bus, the autopilot waiting behind a car, bends taken at their
+// own speed, and crossing loops (straight on, or turning across and into each other's lanes)
+// sharing a junction without a touch or a standstill.
 #include "platform/vehicle/traffic.h"
 
 #include <gtest/gtest.h>
@@ -280,6 +281,81 @@ TEST(Traffic, CrossingLoopsShareTheirJunctionWithoutATouchOrAStandstill) {
         for (TrafficCar* c : s.cars) EXPECT_GT(c->travelled(), 300.0f) << c->object().name();
         EXPECT_EQ(s.overlaps, 0);
     }
+}
+
+// Appends the points of an arc round `centre` (x, z) from angle `from` to `to` (degrees, 0
+// along +x, 90 along +z), every 10 degrees.
+void arc(std::vector<float>& pts, float cx, float cz, float radius, float from, float to) {
+    int n = int(std::ceil(std::abs(to - from) / 10));
+    for (int k = 0; k <= n; ++k) {
+        float a = (from + (to - from) * float(k) / float(n)) * 3.14159265f / 180;
+        pts.insert(pts.end(), {cx + radius * std::cos(a), 0, cz + radius * std::sin(a)});
+    }
+}
+
+// A rectangle of straights (100 m north and south, 60 m east and west) whose right-angled
+// corners are tight (5 m) and wide (15 m) in turn, driven clockwise from (0, 0).
+std::vector<float> roundedRectangle() {
+    std::vector<float> pts = {0, 0, 0};
+    arc(pts, 5, 100, 5, 180, 90);    // up x = 0, the tight corner to go east
+    arc(pts, 65, 90, 15, 90, 0);     // along z = 105, the wide one to go south
+    arc(pts, 75, -10, 5, 0, -90);    // down x = 80, tight, to go west
+    arc(pts, 15, 0, 15, -90, -180);  // along z = -15, wide, and back to the start
+    pts.resize(pts.size() - 3);      // (the arc's last point is the first)
+    return pts;
+}
+
+TEST(Traffic, BendsAreTakenAtTheirOwnSpeedAndBrakedForInTime) {
+    Street s;
+    auto& loopObject = s.addLoop("Loop", roundedRectangle());
+    TrafficLoop& loop = *s.loop;
+    TrafficCar& car = s.addCar(loopObject, 10);
+    const float tight = std::sqrt(2.5f * 5), wide = std::sqrt(2.5f * 15);  // m/s, v^2 = a r
+    // Along the lane: the tight corner (7.9 m of arc) begins 100 m on, the wide one (23.6 m)
+    // 60 m after it.
+    const float tightMiddle = 100 + 7.854f / 2, wideMiddle = 100 + 7.854f + 60 + 23.562f / 2;
+    EXPECT_NEAR(loop.bendLimit(tightMiddle), tight, 0.15f * tight);
+    EXPECT_NEAR(loop.bendLimit(wideMiddle), wide, 0.15f * wide);
+    EXPECT_GT(loop.bendLimit(20), 15.0f) << "80 m before a bend: no limit to speak of";
+    float before = loop.bendLimit(tightMiddle - 15);
+    EXPECT_GT(before, tight * 1.3f);
+    EXPECT_LT(before, std::sqrt(tight * tight + 2 * 2.0f * 15) + 0.3f) << "slowing in time";
+
+    car.cruiseKmh = 40;
+    float inTight = 0, inWide = 0;
+    for (int i = 0; i < 60 * 40; ++i) {
+        s.run(kStep * 1.01);
+        float at = std::fmod(car.along(), loop.length());
+        if (std::abs(at - tightMiddle) < 2) inTight = std::max(inTight, car.speedKmh() / 3.6f);
+        if (std::abs(at - wideMiddle) < 4) inWide = std::max(inWide, car.speedKmh() / 3.6f);
+    }
+    EXPECT_GT(inTight, 0.8f * tight);
+    EXPECT_LT(inTight, 1.1f * tight);
+    EXPECT_GT(inWide, 0.8f * wide);
+    EXPECT_LT(inWide, 1.1f * wide);
+}
+
+// A T-junction: a street runs north and south through it (x = +-2), a side street leaves it to
+// the west (z = +-2). One loop goes straight on along the street; the other comes up the
+// street's north lane and turns left across the oncoming lane into the side street, comes back
+// and turns right into the south lane. Turning cars wait for the crossing and merging ones.
+TEST(Traffic, CarsTurningAcrossAndIntoALaneTakeTurnsAtTheJunction) {
+    Street s;
+    auto& straight = s.addLoop("Straight", straightLoop(80));
+    std::vector<float> turning = {2, 0, -80};
+    arc(turning, -7, -7, 9, 0, 90);     // left, from the north lane into the westward one
+    arc(turning, -80, 0, 2, 90, 270);   // round at the side street's end
+    arc(turning, -7, -7, 5, 90, 0);     // right, from the eastward lane into the south lane
+    arc(turning, 0, -80, 2, 180, 350);  // round at the street's south end
+    auto& side = s.addLoop("Turning", turning);
+    for (int k = 0; k < 4; ++k) s.addCar(straight, 20.0f + k * 82);
+    for (int k = 0; k < 4; ++k) s.addCar(side, 50.0f + k * 80);
+    s.engine.createObject("Junction").add<TrafficJunction>();
+    s.run(180);
+    // About 1 km each in three minutes (letting a turning car in beside a crossing one jams
+    // the junction: a fifth of that).
+    for (TrafficCar* c : s.cars) EXPECT_GT(c->travelled(), 600.0f) << c->object().name();
+    EXPECT_EQ(s.overlaps, 0);
 }
 
 }  // namespace
