@@ -108,6 +108,9 @@ inline bool litVariantExists(int variant) {
 inline constexpr float kVertexLampEdge = 5;
 // A palette build's material table: this many materials a draw, each this many vec4s (rows).
 inline constexpr int kPaletteMaterials = 16, kPaletteMaterialRows = 3;
+// A shape's gloss (its colour's alpha, per instance or merged vertex) that marks it unlit: the
+// lit shader then draws its own colour, night or day.
+inline constexpr float kUnlitGloss = -1;
 // Models no larger than this (bounding radius, metres) are boxed when far: people, birds,
 // benches, bins, signs, cars.
 inline constexpr float kSmallModelRadius = 2.6f;
@@ -177,6 +180,7 @@ struct GlRenderer::Impl {
         glm::vec3 centre{0};
         float radius = 0;
         bool casts = true;
+        bool mapOnly = false;  // drawn only by map views
     };
     std::vector<Moving> moving;
     // A texture per panel camera, which the UI shows at the panel's rect.
@@ -448,6 +452,7 @@ struct GlRenderer::View {
     std::array<glm::vec4, 6> planes{};
     float reach = 340;
     bool modelsAsBoxes = false;  // a map: each whole model one box of its mean colour
+    bool map = false;            // a top-down map's: draws the map-only shapes
     // Whether a sphere can show: within reach and not wholly behind any of the planes.
     bool sees(glm::vec3 centre, float radius) const {
         if (glm::length(centre - eye) - radius > reach) return false;

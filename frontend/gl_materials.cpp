@@ -110,6 +110,13 @@ void main() {
 #ifdef VERTEX_LAMPS
     vLit += lamps(world.xyz, n);
 #endif
+#ifndef PALETTE
+    // A negative gloss: an unlit shape (a map's icon), in its own colour.
+    if (vColor.a < 0.0) {
+        vLit = vec3(1.0);
+        vSun = vAdd = vec3(0.0);
+    }
+#endif
     vFog = fogFactor(world.xyz);
 #endif
 #ifdef TEXTURED
@@ -250,6 +257,12 @@ void main() {
         shade = texture(uShadowMap, vec3(vShadow.xy, vShadow.z - 0.0015));
     sun *= shade;
     add *= shade;
+#endif
+#if defined(PER_PIXEL) && !defined(PALETTE)
+    if (vColor.a < 0.0) {  // an unlit shape
+        lit = vec3(1.0);
+        sun = add = vec3(0.0);
+    }
 #endif
     vec3 c = base.rgb * (lit + sun) + add + emissive * base.a;
     fragColor = vec4(mix(uFogColor, c, fog), max(base.a, uOpaque));

@@ -382,9 +382,11 @@ void GlRenderer::collectRenderers(Engine& engine) {
             // The capsule mesh is two units tall so that size.y is its whole height.
             if (r->kind() == ShapeKind::Capsule) shapeScale.y *= 0.5f;
             model = glm::scale(model, shapeScale);
-            // Slot 0's material when it has one; the alpha carries the gloss to the shader.
+            // Slot 0's material when it has one; the alpha carries the gloss to the shader, or
+            // -1 for an unlit shape.
             Color c = r->drawColor();
-            glm::vec4 color{c.r, c.g, c.b, std::clamp(r->drawGloss(), 0.0f, 1.0f)};
+            glm::vec4 color{c.r, c.g, c.b,
+                            r->unlit ? kUnlitGloss : std::clamp(r->drawGloss(), 0.0f, 1.0f)};
             int kind = int(r->kind());
             glm::vec3 centre = glm::vec3(model[3]);
             float radius = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(model[0])),
@@ -405,6 +407,8 @@ void GlRenderer::collectRenderers(Engine& engine) {
                 t.moves = true;
             }
             if (!same && !fresh) t.still = 0;
+            // Map-only shapes (a few icons) stay instanced: the patches are every view's.
+            if (r->mapOnly) t.moves = true;
             if (same && !t.moves && !t.merged && ++t.still >= kStillFrames) {
                 t.merged = true;
                 t.large = radius > kCell * 0.5f;
@@ -420,7 +424,12 @@ void GlRenderer::collectRenderers(Engine& engine) {
             t.radius = radius;
             t.seen = m.generation;
             if (!t.merged)
-                m.moving.push_back({kind, {model, color}, centre, radius, r->castShadows});
+                m.moving.push_back({kind,
+                                    {model, color},
+                                    centre,
+                                    radius,
+                                    r->castShadows && !r->mapOnly,
+                                    r->mapOnly});
         }
     }
     for (auto it = m.modelItems.begin(); it != m.modelItems.end();) {

@@ -107,9 +107,11 @@ void GlRenderer::drawPanelViews(Engine& engine, const Frame& f, int width, int h
     }
 }
 
-void GlRenderer::drawMapView(const Camera& cam, const View& v, const Frame& f, unsigned fbo, int w,
-                             int h) {
+void GlRenderer::drawMapView(const Camera& cam, const View& mapView, const Frame& f, unsigned fbo,
+                             int w, int h) {
     Impl& m = *impl_;
+    View v = mapView;
+    v.map = true;
     // The cache is laid at the height of the road under the player: the main camera rides a
     // few metres over it. Things far above or below it sit a little off in the map.
     float ground = std::min(m.lastEye.y - 4.0f, v.eye.y - 10.0f);

@@ -322,6 +322,7 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
     for (auto& b : m.batch) b.clear();
     for (const Impl::Moving& mv : m.moving) {
         if (layer == Layer::Fixed) break;
+        if (mv.mapOnly && !v.map) continue;
         if (!v.sees(mv.centre, mv.radius)) {
             ++stats.instancesCulled;
             continue;

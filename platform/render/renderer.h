@@ -48,6 +48,13 @@ class Renderer : public Component {
     std::string node;         // only this node of the model; empty: all of it
     Color tint{1, 1, 1, 1};   // multiplies the model's materials named "Paint..."
     bool castShadows = true;  // false: nothing of it goes into the sun's shadow map
+    // A shape drawn in its own colour whatever the light, as a map's icons and markers must be
+    // to read the same by night as by day. Models light their own glow by their materials.
+    bool unlit = false;
+    // A shape only cameras looking straight down into a panel (the minimap) draw: the street's
+    // views and mirrors never show it, and it throws no shadow. For the map's icons, which float
+    // high above the street and showed in the sky ahead.
+    bool mapOnly = false;
     static void describe(Describe<Renderer>& d) {
         d.field("shape", &Renderer::shape).field("color", &Renderer::color);
         d.field("size", &Renderer::size).field("offset", &Renderer::offset);
@@ -55,7 +62,9 @@ class Renderer : public Component {
         d.field("model", &Renderer::model)
             .field("node", &Renderer::node)
             .field("tint", &Renderer::tint)
-            .field("castShadows", &Renderer::castShadows);
+            .field("castShadows", &Renderer::castShadows)
+            .field("unlit", &Renderer::unlit)
+            .field("mapOnly", &Renderer::mapOnly);
     }
 
     // The colour the shape is drawn in this frame (a destroyed material reads as none).

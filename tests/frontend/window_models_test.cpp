@@ -145,6 +145,29 @@ TEST(WindowModels, ALampLightsAFinelyCutModelAsItLightsOneOfLongTriangles) {
     EXPECT_LT(high, pools[0] * 0.5) << high << " on the floor 7 m over its lamp";
 }
 
+// At night an unlit shape keeps its own colour where a lit one of the same colour is dark, at
+// the default level (light per vertex) and at the highest (per pixel); one only maps draw stays
+// out of the street's view.
+TEST(WindowModels, UnlitShapesKeepTheirColourAtNightAndMapOnlyOnesStayOffTheStreet) {
+    for (const char* quality : {"", "5"}) {
+        std::string level = *quality ? std::string(" --quality ") + quality : "";
+        Picture p = take(std::string("icons") + quality, "MapIcons", "--render-scale 1" + level);
+        SKIP_WITHOUT_GL(p.run);
+        ASSERT_EQ(p.run.rc, 0) << p.run.err;
+        const Shot& s = p.shot;
+        auto yellow = [](int r, int g, int b) { return r > 220 && g > 170 && b < 100; };
+        auto share = [&](double x, double z) {
+            const double halfHigh = std::tan(30 * 3.14159265 / 180), aspect = double(s.w) / s.h;
+            double u = 0.5 + x / (2 * 59 * halfHigh * aspect), v = 0.5 - z / (2 * 59 * halfHigh);
+            double du = 2 / (2 * 59 * halfHigh * aspect), dv = 2 / (2 * 59 * halfHigh);
+            return s.shareWhere(yellow, u - du, v - dv, u + du, v + dv);
+        };
+        EXPECT_GT(share(-12, 0), 0.9) << "the unlit box, quality '" << quality << "'";
+        EXPECT_LT(share(12, 0), 0.05) << "the lit box, quality '" << quality << "'";
+        EXPECT_LT(share(0, 16), 0.05) << "the map-only box, quality '" << quality << "'";
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -224,6 +247,15 @@ TEST(WindowModels, TheNightRouteIsDarkWithLitLampsAndHeadlights) {
     // The road just ahead of the bus is lit by its headlights more than the road beside it.
     EXPECT_GT(night.meanBrightness(0.47, 0.36, 0.53, 0.4),
               night.meanBrightness(0.3, 0.5, 0.36, 0.55) + 6);
+    // The map's bus icon in the middle of its view (canvas 26, 252 to 210, 436) is as yellow by
+    // night as by day: the map's icons are unlit.
+    auto icon = [](int r, int g, int b) { return r > 190 && g > 150 && b < 110; };
+    const double x0 = 26 / 1280.0, y0 = 252 / 720.0, x1 = 210 / 1280.0, y1 = 436 / 720.0;
+    const double cx0 = x0 + (x1 - x0) * 0.4, cx1 = x0 + (x1 - x0) * 0.6;
+    const double cy0 = y0 + (y1 - y0) * 0.35, cy1 = y0 + (y1 - y0) * 0.65;
+    for (const Shot* s : {&day, &night})
+        EXPECT_GT(s->shareWhere(icon, cx0, cy0, cx1, cy1), 0.1)
+            << "the bus icon " << (s == &day ? "by day" : "at night");
 }
 
 }  // namespace

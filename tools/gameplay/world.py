@@ -151,8 +151,9 @@ def bus_children(v):
 
 
 def map_mesh(color):
-    # Only the map sees these: in the sun they would throw bus-sized shadows onto the street.
-    return dict(mesh("box", color), castShadows=False)
+    # Only the map draws these (they throw no shadow, and the street's views would see them
+    # floating in the sky ahead), unlit so that they read the same by night as by day.
+    return dict(mesh("box", color), mapOnly=True, unlit=True)
 
 
 # --- level objects: wet road, snow drifts, the map's stop marker ------------------------------
