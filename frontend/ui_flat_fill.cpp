@@ -34,9 +34,8 @@ void main() { Out_Color = Frag_Color; }
 
 }  // namespace
 
-void UiFlatFill::use(ImDrawList* dl, bool flat) {
-    if (flat == flat_ || failed_) return;
-    flat_ = flat;
+void UiFlatFill::add(ImDrawList* dl, bool flat) {
+    if (failed_) return;
     dl->AddCallback(flat ? &UiFlatFill::begin : ImDrawCallback_ResetRenderState, this);
 }
 

@@ -11,13 +11,9 @@ namespace wf {
 class UiFlatFill {
   public:
     // From here on the list draws plain colours (true) or ImGui's textured shapes (false): text,
-    // pictures and outlines (ImGui draws thick lines from its font texture). Adds a state change
-    // only when the mode changes.
-    void use(ImDrawList* dl, bool flat);
-    // Back to ImGui's state, so that what draws after this list is untouched. Call at the end of
-    // each frame's drawing.
-    void finish(ImDrawList* dl) { use(dl, false); }
-    bool flat() const { return flat_; }
+    // pictures and outlines (ImGui draws thick lines from its font texture). Switching back to
+    // ImGui's state also leaves what draws after the list untouched.
+    void add(ImDrawList* dl, bool flat);
 
     // Deletes the program; call while the context is current.
     void release();
@@ -32,7 +28,6 @@ class UiFlatFill {
     int imguiProjection_ = -1;
     unsigned imguiProgram_ = 0;
     bool failed_ = false;  // the program did not build: ImGui's draws every shape, as before
-    bool flat_ = false;
 };
 
 }  // namespace wf

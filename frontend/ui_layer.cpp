@@ -5,11 +5,14 @@
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <vector>
 
 #include "frontend/gl.h"
+#include "frontend/ui_batches.h"
 #include "platform/audio/audio.h"
 #include "platform/core/engine.h"
 #include "platform/core/log.h"
@@ -59,16 +62,50 @@ ImVec2 textSize(ImFont* font, float size, float wrap, const std::string& text) {
 }
 
 // Text in a rect, centred vertically, each line aligned left, centre or right.
-void drawText(ImDrawList* dl, ImFont* font, float size, float x, float y, float w, float h,
-              const std::string& align, const std::string& text, ImU32 color, float wrap) {
+void drawText(UiBatches& batches, ImDrawList* dl, ImFont* font, float size, float x, float y,
+              float w, float h, const std::string& align, const std::string& text, ImU32 color,
+              float wrap) {
     auto lines = layoutLines(font, size, wrap, text);
-    float ly = y + (h - size * float(lines.size())) / 2;
+    struct Placed {
+        const char *a, *b;
+        float x;
+    };
+    std::vector<Placed> placed;
+    placed.reserve(lines.size());
+    float top = y + (h - size * float(lines.size())) / 2;
+    // Glyphs may reach a little past their advance and their line.
+    float pad = 2 + size * 0.1f;
+    UiBox box{FLT_MAX, top - pad, -FLT_MAX, top + size * float(lines.size()) + pad};
     for (auto& [a, b] : lines) {
         float lw = font->CalcTextSizeA(size, FLT_MAX, 0, a, b).x;
         float lx = align == "right" ? x + w - lw : align == "left" ? x : x + (w - lw) / 2;
-        dl->AddText(font, size, ImVec2(lx, ly), color, a, b);
+        box.x0 = std::min(box.x0, lx - pad);
+        box.x1 = std::max(box.x1, lx + lw + pad);
+        placed.push_back({a, b, lx});
+    }
+    batches.shape(box, false);
+    float ly = top;
+    for (const Placed& p : placed) {
+        dl->AddText(font, size, ImVec2(p.x, ly), color, p.a, p.b);
         ly += size;
     }
+}
+
+// A rect's extent, with a margin for anti-aliased edges and outlines.
+UiBox boxOf(ImVec2 a, ImVec2 b, float pad = 2) {
+    return {std::min(a.x, b.x) - pad, std::min(a.y, b.y) - pad, std::max(a.x, b.x) + pad,
+            std::max(a.y, b.y) + pad};
+}
+
+UiBox boxOf(std::initializer_list<ImVec2> corners) {
+    UiBox box{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (ImVec2 p : corners) {
+        box.x0 = std::min(box.x0, p.x - 2);
+        box.y0 = std::min(box.y0, p.y - 2);
+        box.x1 = std::max(box.x1, p.x + 2);
+        box.y1 = std::max(box.y1, p.y + 2);
+    }
+    return box;
 }
 
 ImU32 col(Color c, float tint = 1, float alpha = 1) {
@@ -143,10 +180,10 @@ void UiLayer::refreshDrawables(Engine& engine) {
 void UiLayer::drawSprite(ImDrawList* dl, TexturedRect r, const UiAtlas::Sprite& s, ImU32 c,
                          float turn, ImVec2 mid) {
     if (!cutToBox(r, s.box)) return;
-    flat_.use(dl, false);
     ImTextureID id = reinterpret_cast<ImTextureID>(intptr_t(s.texture));
     ImVec2 ua(s.s(r.u0), s.t(r.v0)), ub(s.s(r.u1), s.t(r.v1));
     if (turn == 0) {
+        batches_.shape(boxOf(ImVec2(r.ax, r.ay), ImVec2(r.bx, r.by)), false, id);
         dl->AddImage(id, ImVec2(r.ax, r.ay), ImVec2(r.bx, r.by), ua, ub, c);
         return;
     }
@@ -155,6 +192,8 @@ void UiLayer::drawSprite(ImDrawList* dl, TexturedRect r, const UiAtlas::Sprite& 
         float dx = x - mid.x, dy = y - mid.y;
         return ImVec2(mid.x + dx * cs + dy * sn, mid.y - dx * sn + dy * cs);
     };
+    batches_.shape(boxOf({at(r.ax, r.ay), at(r.bx, r.ay), at(r.bx, r.by), at(r.ax, r.by)}), false,
+                   id);
     dl->AddImageQuad(id, at(r.ax, r.ay), at(r.bx, r.ay), at(r.bx, r.by), at(r.ax, r.by), ua,
                      ImVec2(ub.x, ua.y), ub, ImVec2(ua.x, ub.y), c);
 }
@@ -178,7 +217,7 @@ void UiLayer::drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, ImU32 
         if (sprite) {
             drawSprite(dl, t, *sprite, c, 0, {});
         } else {
-            flat_.use(dl, true);
+            batches_.shape(boxOf(ImVec2(t.ax, t.ay), ImVec2(t.bx, t.by)), true);
             dl->AddRectFilled(ImVec2(t.ax, t.ay), ImVec2(t.bx, t.by), c);
         }
     } else if (method == "radial" && fill < 1) {
@@ -187,9 +226,10 @@ void UiLayer::drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, ImU32 
         int segs = std::max(3, int(std::ceil(48 * fill)));
         ImVec2 mid((a.x + b.x) / 2, (a.y + b.y) / 2);
         ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
-        flat_.use(dl, sprite == nullptr);
-        dl->PushTextureID(sprite ? reinterpret_cast<ImTextureID>(intptr_t(sprite->texture))
-                                 : ImGui::GetIO().Fonts->TexID);
+        ImTextureID id = sprite ? reinterpret_cast<ImTextureID>(intptr_t(sprite->texture))
+                                : ImGui::GetIO().Fonts->TexID;
+        batches_.shape(boxOf(a, b), sprite == nullptr, id);
+        dl->PushTextureID(id);
         dl->PrimReserve(segs * 3, segs * 3);
         auto uv = [&](float u, float v) {
             return sprite ? ImVec2(sprite->s(u), sprite->t(v)) : white;
@@ -223,13 +263,13 @@ void UiLayer::drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, ImU32 
                 return ImVec2(mid.x + dx * cs + dy * sn, mid.y - dx * sn + dy * cs);
             };
             float hw = r.w / 2, hh = r.h / 2;
-            flat_.use(dl, true);
+            batches_.shape(boxOf({at(-hw, -hh), at(hw, -hh), at(hw, hh), at(-hw, hh)}), true);
             dl->AddQuadFilled(at(-hw, -hh), at(hw, -hh), at(hw, hh), at(-hw, hh), c);
         }
     } else if (sprite) {
         drawSprite(dl, {a.x, a.y, b.x, b.y, 0, 0, 1, 1}, *sprite, c, 0, {});
     } else {
-        flat_.use(dl, true);
+        batches_.shape(boxOf(a, b), true);
         dl->AddRectFilled(a, b, c);
     }
 }
@@ -272,6 +312,7 @@ void UiLayer::draw(Engine& engine, int width, int height) {
     ImFont* font = ImGui::GetFont();
     refreshDrawables(engine);
     place();
+    batches_.begin(dl, flat_);
 
     shownTexts_.clear();  // texts on screen, so a caption does not repeat one
     for (Drawable& d : drawables_) {
@@ -289,15 +330,15 @@ void UiLayer::draw(Engine& engine, int width, int height) {
             if (v.panel == &o) view = &v;
         if (view) {
             // GL rows run bottom-up; a mirror also swaps left and right.
-            flat_.use(dl, false);
             ImTextureID id = reinterpret_cast<ImTextureID>(intptr_t(view->texture));
+            batches_.shape(boxOf(a, b), false, id);
             ImVec2 ua(view->mirror ? 1.0f : 0.0f, 1), ub(view->mirror ? 0.0f : 1.0f, 0);
             dl->AddImage(id, a, b, ua, ub, IM_COL32(255, 255, 255, int(255 * alpha)));
         } else if (d.image && d.image->enabled()) {
             drawImage(dl, d, r, col(d.image->color, tint, alpha));
         } else if (d.button && d.button->enabled()) {
             // A button without an image still needs something to press.
-            flat_.use(dl, true);
+            batches_.shape(boxOf(a, b), true);
             dl->AddRectFilled(a, b, col({0.25f, 0.45f, 0.75f, 0.9f}, tint, alpha), 6 * sy_);
         }
 
@@ -305,20 +346,24 @@ void UiLayer::draw(Engine& engine, int width, int height) {
             float range = s->maxValue - s->minValue;
             float t = range != 0 ? std::clamp((s->value - s->minValue) / range, 0.0f, 1.0f) : 0;
             float midY = r.y + r.h / 2, th = std::max(4.0f, r.h * 0.25f);
-            flat_.use(dl, true);
+            float knob = r.h * Slider::kKnobShare, reach = std::max(th / 2, knob);
+            batches_.shape(
+                boxOf(ImVec2(a.x - knob, midY - reach), ImVec2(b.x + knob, midY + reach)), true);
             dl->AddRectFilled(ImVec2(a.x, midY - th / 2), ImVec2(b.x, midY + th / 2),
                               col({0.2f, 0.2f, 0.22f, 0.9f}, 1, alpha), th / 2);
             dl->AddRectFilled(ImVec2(a.x, midY - th / 2), ImVec2(a.x + r.w * t, midY + th / 2),
                               col({0.3f, 0.7f, 0.35f, 1}, tint, alpha), th / 2);
-            dl->AddCircleFilled(ImVec2(a.x + r.w * t, midY), r.h * Slider::kKnobShare,
+            dl->AddCircleFilled(ImVec2(a.x + r.w * t, midY), knob,
                                 col({0.95f, 0.95f, 0.95f, 1}, tint, alpha));
         }
 
         if (InputField* f = d.field; f && f->enabled()) {
             bool focused = editField_ == f && !editObj_.expired();
-            flat_.use(dl, true);
+            batches_.shape(boxOf(a, b), true);
             dl->AddRectFilled(a, b, col({0.97f, 0.97f, 0.97f, 0.95f}, tint, alpha), 4 * sy_);
-            flat_.use(dl, false);  // ImGui draws its outlines from its font texture
+            // ImGui draws its outlines from its font texture, and so the text and the caret,
+            // which stay inside the field.
+            batches_.shape(boxOf(a, b, 4), false);
             dl->AddRect(a, b,
                         col(focused ? Color{0.2f, 0.5f, 0.95f, 1} : Color{0.4f, 0.4f, 0.4f, 1}),
                         4 * sy_, 0, focused ? 2.0f : 1.0f);
@@ -343,8 +388,7 @@ void UiLayer::draw(Engine& engine, int width, int height) {
         if (Text* t = d.text; t && t->enabled() && !t->text.empty()) {
             float size = std::max(1.0f, t->fontSize * sy_ * engine.device().textScale());
             // Every text wraps at its rect's width and keeps its own line breaks.
-            flat_.use(dl, false);
-            drawText(dl, font, size, r.x, r.y, r.w, r.h, t->alignment, t->text,
+            drawText(batches_, dl, font, size, r.x, r.y, r.w, r.h, t->alignment, t->text,
                      col(t->color, 1, alpha), r.w);
             shownTexts_.push_back(t->text);
         }
@@ -357,7 +401,7 @@ void UiLayer::draw(Engine& engine, int width, int height) {
         if (SceneObject* f = focus.focused(); f && uiRectOf(*f, fr)) {
             ImVec2 a(fr.x * sx_ - 4, fr.y * sy_ - 4),
                 b((fr.x + fr.w) * sx_ + 4, (fr.y + fr.h) * sy_ + 4);
-            flat_.use(dl, false);
+            batches_.top(false);
             dl->AddRect(ImVec2(a.x - 2, a.y - 2), ImVec2(b.x + 2, b.y + 2),
                         IM_COL32(10, 10, 14, 255), 8 * sy_, 0, 3.0f);
             dl->AddRect(a, b, IM_COL32(255, 212, 59, 255), 6 * sy_, 0, 3.0f);
@@ -378,11 +422,11 @@ void UiLayer::draw(Engine& engine, int width, int height) {
             float bw = 1000 * sx_, x = (float(width) - bw) / 2;
             ImVec2 total = textSize(font, size, bw - 40 * sx_, said);
             float bh = total.y + 24 * sy_, y = float(height) - 40 * sy_ - bh;
-            flat_.use(dl, true);
+            batches_.top(true);
             dl->AddRectFilled(ImVec2(x, y), ImVec2(x + bw, y + bh), IM_COL32(10, 12, 18, 190),
                               8 * sy_);
-            flat_.use(dl, false);
-            drawText(dl, font, size, x + 20 * sx_, y, bw - 40 * sx_, bh, "center", said,
+            batches_.top(false);
+            drawText(batches_, dl, font, size, x + 20 * sx_, y, bw - 40 * sx_, bh, "center", said,
                      IM_COL32(255, 255, 255, 255), bw - 40 * sx_);
         }
     }
@@ -393,10 +437,10 @@ void UiLayer::draw(Engine& engine, int width, int height) {
         float bw = 900 * sx_, x = (float(width) - bw) / 2, y = 24 * sy_;
         ImVec2 total = textSize(font, size, bw - 40 * sx_, notice);
         float bh = total.y + 20 * sy_;
-        flat_.use(dl, true);
+        batches_.top(true);
         dl->AddRectFilled(ImVec2(x, y), ImVec2(x + bw, y + bh), IM_COL32(70, 20, 20, 225), 8 * sy_);
-        flat_.use(dl, false);
-        drawText(dl, font, size, x + 20 * sx_, y, bw - 40 * sx_, bh, "center", notice,
+        batches_.top(false);
+        drawText(batches_, dl, font, size, x + 20 * sx_, y, bw - 40 * sx_, bh, "center", notice,
                  IM_COL32(255, 255, 255, 255), bw - 40 * sx_);
     }
 
@@ -405,12 +449,12 @@ void UiLayer::draw(Engine& engine, int width, int height) {
         float w = float(width), h = float(height);
         float bw = w * 0.5f, bh = std::max(6.0f, 10 * sy_);
         ImVec2 a((w - bw) / 2, h - 40 * sy_), b(a.x + bw, a.y + bh);
-        flat_.use(dl, true);
+        batches_.top(true);
         dl->AddRectFilled(a, b, IM_COL32(20, 20, 24, 200), bh / 2);
         dl->AddRectFilled(a, ImVec2(a.x + bw * std::clamp(*p, 0.0f, 1.0f), b.y),
                           IM_COL32(240, 190, 40, 255), bh / 2);
     }
-    flat_.finish(dl);
+    batches_.end();
 }
 
 SceneObject* UiLayer::hit(Engine& engine, float x, float y) const {

@@ -12,6 +12,7 @@
 
 #include "frontend/gl_renderer.h"
 #include "frontend/ui_atlas.h"
+#include "frontend/ui_batches.h"
 #include "frontend/ui_flat_fill.h"
 #include "platform/ui/hit_test.h"
 
@@ -97,6 +98,7 @@ class UiLayer {
 
     UiAtlas atlas_;
     UiFlatFill flat_;
+    UiBatches batches_;
     std::vector<Drawable> drawables_;
     std::vector<AudioSource*> voices_;  // every audio source, for the captions
     const Engine* builtFor_ = nullptr;
