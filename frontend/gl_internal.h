@@ -147,6 +147,9 @@ struct GlRenderer::Impl {
     std::string skyKey;
     GLuint fbo = 0, colorTex = 0, depthRb = 0;
     GLuint upscale = 0, upscaleVao = 0;
+    GLint uUpscaleRects = -1;
+    static constexpr int kStretchRects = 32;  // uRects' length in kUpscaleVS
+    std::vector<PixelRect> cover;             // this frame's, what the stretch leaves out
     // The sun's shadow map (gl_shadows.cpp).
     GLuint depth[3] = {};  // depth-only programs: instanced, merged, posed by the palette
     GLint uDepthViewProj[3] = {-1, -1, -1};

@@ -195,6 +195,7 @@ bool GlRenderer::init(std::string& error) {
     if (!impl->upscale) return false;
     glUseProgram(impl->upscale);
     glUniform1i(glGetUniformLocation(impl->upscale, "uImage"), 0);
+    impl->uUpscaleRects = glGetUniformLocation(impl->upscale, "uRects");
     glUseProgram(0);
     glGenVertexArrays(1, &impl->upscaleVao);
     impl->mapProgram = program(kMapVS, kUpscaleFS, error);
@@ -278,7 +279,16 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     }
     // Under an opaque panel at the bottom nothing of the world shows: those rows are left out
     // of the 3D pass and of the stretch (two rows fewer in the target, for the filter's reach).
+    // Nor is the image stretched under the other opaque panels, nor under a camera picture
+    // drawn this frame.
     int covered = std::min(coveredBottom_, height - 1);
+    m.cover.clear();
+    if (covered > 0) m.cover.push_back({0, height - covered, width, height});
+    for (const CoveredRect& c : coveredRects_) {
+        bool drawn = !c.view || std::any_of(panels_.begin(), panels_.end(),
+                                            [&](const PanelView& v) { return v.panel == c.view; });
+        if (drawn) m.cover.push_back(c.rect);
+    }
     viewSkipRows_ = scaled ? std::max(0, int(float(covered) * float(h) / float(height)) - 2) : 0;
     drawView(main, f, scaled ? m.fbo : 0, w, h, stats_, f.shadowMap);
     drawWeather(engine, main);
@@ -289,25 +299,33 @@ void GlRenderer::render(Engine& engine, int width, int height) {
     glViewport(0, 0, width, height);
     glDisable(GL_DEPTH_TEST);
     if (scaled) {
-        if (covered > 0) {
-            glEnable(GL_SCISSOR_TEST);
-            glScissor(0, covered, width, height - covered);
+        // Quads sampling the scaled image, without depth or blending; a framebuffer blit or a
+        // single big triangle costs about a third more. On Mesa 22.3 no rectangle fast path
+        // takes it: it costs its fragments like any other pass.
+        std::vector<PixelRect> shown = uncoveredRects(width, height, m.cover);
+        if (int(shown.size()) > Impl::kStretchRects)  // a UI of many panels: only the strip
+            shown = uncoveredRects(width, height, {{0, height - covered, width, height}});
+        float rects[Impl::kStretchRects * 4];
+        for (size_t i = 0; i < shown.size(); ++i) {
+            const PixelRect& r = shown[i];
+            float* q = rects + 4 * i;
+            q[0] = float(r.x0) / float(width);
+            q[1] = 1 - float(r.y1) / float(height);
+            q[2] = float(r.x1) / float(width);
+            q[3] = 1 - float(r.y0) / float(height);
         }
-        // A screen-sized quad sampling the scaled image, without depth or blending; a
-        // framebuffer blit or a single big triangle costs about a third more. On Mesa 22.3 no
-        // rectangle fast path takes it: it costs its fragments like any other pass.
         glDisable(GL_BLEND);
         glDisable(GL_CULL_FACE);
         glDepthMask(GL_FALSE);
         glUseProgram(m.upscale);
+        glUniform4fv(m.uUpscaleRects, GLsizei(shown.size()), rects);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, m.colorTex);
         glBindVertexArray(m.upscaleVao);
-        glDrawArrays(GL_TRIANGLES, 0, 6);
+        if (!shown.empty()) glDrawArrays(GL_TRIANGLES, 0, GLsizei(6 * shown.size()));
         glBindVertexArray(0);
         glBindTexture(GL_TEXTURE_2D, 0);
         glDepthMask(GL_TRUE);
-        glDisable(GL_SCISSOR_TEST);
         ++stats_.drawCalls;
     }
 }
@@ -437,9 +455,10 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         drawChunks(m.largeList, false);
     }
 
-    // Glass last, over what it shows, without hiding what is behind other glass.
+    // Glass last, over what it shows, without hiding what is behind other glass. The target
+    // keeps its alpha: a mirror's or a map's picture is opaque in its panel.
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
     drawModels(v, f, stats, true, shadows, layer);
     glDisable(GL_BLEND);

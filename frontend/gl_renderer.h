@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/screen_cover.h"
+
 namespace wf {
 
 class Engine;
@@ -81,6 +83,9 @@ class GlRenderer {
     // Rows at the window's bottom that an opaque UI panel covers this frame (the dashboard's
     // strip): the 3D image is neither drawn nor stretched there.
     void setCoveredBottom(int rows) { coveredBottom_ = std::max(rows, 0); }
+    // Rectangles the UI fills with opaque pixels this frame: the 3D image is not stretched
+    // there. One of a panel's camera picture counts only when this frame draws that picture.
+    void setCoveredRects(const std::vector<CoveredRect>& rects) { coveredRects_ = rects; }
     bool shadows() const { return shadowMapSize_ > 0; }
     bool perPixel() const { return perPixel_; }
     int shadowMapSize() const { return shadowMapSize_; }
@@ -124,6 +129,7 @@ class GlRenderer {
     std::unique_ptr<Impl> impl_;
     float scale_ = 1;
     int coveredBottom_ = 0;
+    std::vector<CoveredRect> coveredRects_;
     int viewSkipRows_ = 0;  // rows of the target under the covered ones, for the main view only
     float drawDistance_ = 340;
     float detailDistance_ = 75;

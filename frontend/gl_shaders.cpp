@@ -53,13 +53,16 @@ void main() {
 }
 )";
 
-// The scaled 3D image stretched over the window: two triangles whose corners come from
-// gl_VertexID, so no vertex buffer is needed.
+// The scaled 3D image stretched over the window, or the rectangles of it the UI leaves to see:
+// two triangles a rectangle, whose corners come from gl_VertexID, so no vertex buffer is
+// needed. A rectangle is x0, y0, x1, y1 in 0..1 of the window, GL's rows bottom-up.
 const char* const kUpscaleVS = R"(#version 330 core
+uniform vec4 uRects[32];
 out vec2 vUv;
 void main() {
     const vec2 corner[6] = vec2[6](vec2(0, 0), vec2(1, 0), vec2(1, 1), vec2(0, 0), vec2(1, 1), vec2(0, 1));
-    vec2 p = corner[gl_VertexID];
+    vec4 r = uRects[gl_VertexID / 6];
+    vec2 p = mix(r.xy, r.zw, corner[gl_VertexID % 6]);
     vUv = p;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
 }

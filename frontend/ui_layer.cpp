@@ -282,27 +282,59 @@ void UiLayer::place() {
     }
 }
 
+bool UiLayer::fillsOpaque(const Drawable& d) const {
+    const Image* img = d.image;
+    float alpha = 1;
+    tintFor(d.control && d.control->enabled() ? d.control : nullptr, alpha);
+    // Only what draw() fills as one opaque rectangle: a plain colour, not a gauge's fill, not
+    // turned, not a control that fades while disabled.
+    return img && img->enabled() && img->sprite.empty() && img->color.a >= 1 && alpha >= 1 &&
+           (img->fillMethod == "none" || img->fillAmount >= 1) &&
+           std::abs(d.object->localRotation().toEuler().z) <= 0.01f &&
+           d.object->activeInHierarchy();
+}
+
 int UiLayer::coveredBottom(Engine& engine, int width, int height) {
     refreshDrawables(engine);
     place();
     float sx = float(width) / kCanvasWidth, sy = float(height) / kCanvasHeight;
     float top = float(height);
     for (const Drawable& d : drawables_) {
+        if (!fillsOpaque(d)) continue;
         const RectTransform& rt = *d.rect;
-        const Image* img = d.image;
-        // Only what draw() fills as one opaque rectangle: a plain colour, not a gauge's fill,
-        // not turned, not a control (those dim when disabled).
-        if (!img || !img->enabled() || !img->sprite.empty() || img->color.a < 1 || d.control ||
-            (img->fillMethod != "none" && img->fillAmount < 1) ||
-            std::abs(d.object->localRotation().toEuler().z) > 0.01f ||
-            !d.object->activeInHierarchy())
-            continue;
         float x0 = d.x * sx, x1 = (d.x + rt.size.x) * sx;
         float y0 = d.y * sy, y1 = (d.y + rt.size.y) * sy;
         if (x0 <= 0.5f && x1 >= float(width) - 0.5f && y1 >= float(height) - 0.5f)
             top = std::min(top, y0);
     }
     return std::max(0, int(float(height) - std::ceil(top)));
+}
+
+void UiLayer::coveredRects(Engine& engine, int width, int height, std::vector<CoveredRect>& out) {
+    out.clear();
+    refreshDrawables(engine);
+    place();
+    float sx = float(width) / kCanvasWidth, sy = float(height) / kCanvasHeight;
+    for (const Drawable& d : drawables_) {
+        // A panel that showed its camera's picture last frame most likely shows it now; the
+        // renderer keeps the rect only if it drew that picture.
+        const SceneObject* view = nullptr;
+        for (const PanelView& v : panelViews_)
+            if (v.panel == d.object) view = d.object;
+        if (view) {
+            float alpha = 1;
+            tintFor(d.control && d.control->enabled() ? d.control : nullptr, alpha);
+            if (alpha < 1 || !d.object->activeInHierarchy()) continue;
+        } else if (!fillsOpaque(d)) {
+            continue;
+        }
+        // The pixels whose centres the rect's two triangles hold whatever the rounding.
+        const RectTransform& rt = *d.rect;
+        PixelRect r{int(std::ceil(d.x * sx)), int(std::ceil(d.y * sy)),
+                    int(std::floor((d.x + rt.size.x) * sx)),
+                    int(std::floor((d.y + rt.size.y) * sy))};
+        if (!r.empty()) out.push_back({r, view});
+    }
 }
 
 void UiLayer::draw(Engine& engine, int width, int height) {

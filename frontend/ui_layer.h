@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "frontend/gl_renderer.h"
+#include "frontend/screen_cover.h"
 #include "frontend/ui_atlas.h"
 #include "frontend/ui_batches.h"
 #include "frontend/ui_flat_fill.h"
@@ -44,6 +45,9 @@ class UiLayer {
     // Window rows at the bottom that opaque plain panels across the whole width cover (the
     // dashboard's strip), as the next draw() will show them: nothing behind them is seen.
     int coveredBottom(Engine& engine, int width, int height);
+    // Rectangles that opaque plain panels and camera pictures fill, as the next draw() will
+    // show them.
+    void coveredRects(Engine& engine, int width, int height, std::vector<CoveredRect>& out);
 
     // What cameras drew for panels this frame; such a panel shows that picture, not its image.
     void setPanelViews(const std::vector<PanelView>& views) { panelViews_ = views; }
@@ -86,6 +90,8 @@ class UiLayer {
     };
     // Lists the scene's UI objects and voices again when the tree has changed shape.
     void refreshDrawables(Engine& engine);
+    // draw() fills the object's whole rect with an opaque plain colour.
+    bool fillsOpaque(const Drawable& d) const;
     // Each listed object's place on the canvas this frame, through its listed ancestors.
     void place();
     void drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, unsigned color);

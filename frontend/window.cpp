@@ -261,6 +261,8 @@ void Window::draw() {
     }
 
     m.renderer.setCoveredBottom(m.ui->coveredBottom(*m.engine, w_, h_));
+    m.ui->coveredRects(*m.engine, w_, h_, m.covered);
+    m.renderer.setCoveredRects(m.covered);
     m.renderer.render(*m.engine, w_, h_);
     m.ui->setPanelViews(m.renderer.panelViews());
 

@@ -45,6 +45,7 @@ struct Window::Impl {
     bool imgui = false;
     GlRenderer renderer;
     std::unique_ptr<UiLayer> ui;
+    std::vector<CoveredRect> covered;  // this frame's opaque UI, for the stretch
     std::unique_ptr<PointerCursors> cursors;
     bool open = true;
     bool drawnUnshown = false;  // a frame drawn into the back buffer, swapped in the next turn
