@@ -2,6 +2,7 @@
 #include "frontend/screen_cover.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace wf {
 
@@ -48,6 +49,21 @@ std::vector<PixelRect> uncoveredRects(int w, int h, const std::vector<PixelRect>
         gap(x, w);
         open.swap(next);
     }
+    return out;
+}
+
+std::vector<ScreenRect> uncoveredParts(const ScreenRect& r, const std::vector<PixelRect>& covered) {
+    // On the grid of whole pixels round the rect; the pieces at its border take its own edges.
+    int gx = int(std::floor(r.x0)), gy = int(std::floor(r.y0));
+    int w = int(std::ceil(r.x1)) - gx, h = int(std::ceil(r.y1)) - gy;
+    std::vector<ScreenRect> out;
+    if (w <= 0 || h <= 0) return out;
+    std::vector<PixelRect> local;
+    for (const PixelRect& c : covered)
+        local.push_back({c.x0 - gx, c.y0 - gy, c.x1 - gx, c.y1 - gy});
+    for (const PixelRect& p : uncoveredRects(w, h, local))
+        out.push_back({p.x0 == 0 ? r.x0 : float(p.x0 + gx), p.y0 == 0 ? r.y0 : float(p.y0 + gy),
+                       p.x1 == w ? r.x1 : float(p.x1 + gx), p.y1 == h ? r.y1 : float(p.y1 + gy)});
     return out;
 }
 

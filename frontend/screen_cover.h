@@ -27,4 +27,13 @@ struct CoveredRect {
 // sweep from the top gives (each band's gaps, joined with the same gaps of the band above).
 std::vector<PixelRect> uncoveredRects(int w, int h, const std::vector<PixelRect>& covered);
 
+// A shape's rect in window pixels, at any fraction of one.
+struct ScreenRect {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+// What of the rect the covered pixels leave: the same pixels' centres as the rect holds, less
+// the covered ones. The pieces' outer edges are the rect's own, their inner edges the covered
+// rectangles' pixel edges.
+std::vector<ScreenRect> uncoveredParts(const ScreenRect& r, const std::vector<PixelRect>& covered);
+
 }  // namespace wf

@@ -270,7 +270,7 @@ void UiLayer::drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, ImU32 
         drawSprite(dl, {a.x, a.y, b.x, b.y, 0, 0, 1, 1}, *sprite, c, 0, {});
     } else {
         batches_.shape(boxOf(a, b), true);
-        dl->AddRectFilled(a, b, c);
+        fillRect(dl, d, a, b, c);
     }
 }
 
@@ -310,31 +310,52 @@ int UiLayer::coveredBottom(Engine& engine, int width, int height) {
     return std::max(0, int(float(height) - std::ceil(top)));
 }
 
+bool UiLayer::opaqueRect(const Drawable& d, PixelRect& r, const SceneObject*& view) const {
+    view = nullptr;
+    for (const PanelView& v : panelViews_)
+        if (v.panel == d.object) view = d.object;
+    if (view) {
+        float alpha = 1;
+        tintFor(d.control && d.control->enabled() ? d.control : nullptr, alpha);
+        if (alpha < 1 || !d.object->activeInHierarchy()) return false;
+    } else if (!fillsOpaque(d)) {
+        return false;
+    }
+    // The pixels whose centres the rect's two triangles hold, whatever the rounding.
+    const RectTransform& rt = *d.rect;
+    float x = d.x * sx_, y = d.y * sy_;
+    r = {int(std::ceil(x)), int(std::ceil(y)), int(std::floor(x + rt.size.x * sx_)),
+         int(std::floor(y + rt.size.y * sy_))};
+    return !r.empty();
+}
+
 void UiLayer::coveredRects(Engine& engine, int width, int height, std::vector<CoveredRect>& out) {
     out.clear();
     refreshDrawables(engine);
     place();
-    float sx = float(width) / kCanvasWidth, sy = float(height) / kCanvasHeight;
-    for (const Drawable& d : drawables_) {
-        // A panel that showed its camera's picture last frame most likely shows it now; the
-        // renderer keeps the rect only if it drew that picture.
-        const SceneObject* view = nullptr;
-        for (const PanelView& v : panelViews_)
-            if (v.panel == d.object) view = d.object;
-        if (view) {
-            float alpha = 1;
-            tintFor(d.control && d.control->enabled() ? d.control : nullptr, alpha);
-            if (alpha < 1 || !d.object->activeInHierarchy()) continue;
-        } else if (!fillsOpaque(d)) {
-            continue;
-        }
-        // The pixels whose centres the rect's two triangles hold whatever the rounding.
-        const RectTransform& rt = *d.rect;
-        PixelRect r{int(std::ceil(d.x * sx)), int(std::ceil(d.y * sy)),
-                    int(std::floor((d.x + rt.size.x) * sx)),
-                    int(std::floor((d.y + rt.size.y) * sy))};
-        if (!r.empty()) out.push_back({r, view});
+    sx_ = float(width) / kCanvasWidth;
+    sy_ = float(height) / kCanvasHeight;
+    // A panel that showed its camera's picture last frame most likely shows it now; the
+    // renderer keeps the rect only if it drew that picture.
+    PixelRect r;
+    const SceneObject* view = nullptr;
+    for (const Drawable& d : drawables_)
+        if (opaqueRect(d, r, view)) out.push_back({r, view});
+}
+
+void UiLayer::fillRect(ImDrawList* dl, const Drawable& d, ImVec2 a, ImVec2 b, ImU32 c) {
+    const int index = int(&d - drawables_.data());
+    hidden_.clear();
+    for (const auto& [i, r] : occluders_)
+        if (i > index && float(r.x0) < b.x && a.x < float(r.x1) && float(r.y0) < b.y &&
+            a.y < float(r.y1))
+            hidden_.push_back(r);
+    if (hidden_.empty()) {
+        dl->AddRectFilled(a, b, c);
+        return;
     }
+    for (const ScreenRect& p : uncoveredParts({a.x, a.y, b.x, b.y}, hidden_))
+        dl->AddRectFilled(ImVec2(p.x0, p.y0), ImVec2(p.x1, p.y1), c);
 }
 
 void UiLayer::draw(Engine& engine, int width, int height) {
@@ -345,6 +366,13 @@ void UiLayer::draw(Engine& engine, int width, int height) {
     refreshDrawables(engine);
     place();
     batches_.begin(dl, flat_);
+    // The opaque rects this frame draws, in order: what a plain panel has under a later one
+    // is not filled (a map's frame under its picture, the strip under the gauges).
+    occluders_.clear();
+    PixelRect hid;
+    const SceneObject* view = nullptr;
+    for (size_t i = 0; i < drawables_.size(); ++i)
+        if (opaqueRect(drawables_[i], hid, view)) occluders_.push_back({int(i), hid});
 
     shownTexts_.clear();  // texts on screen, so a caption does not repeat one
     for (Drawable& d : drawables_) {

@@ -92,6 +92,11 @@ class UiLayer {
     void refreshDrawables(Engine& engine);
     // draw() fills the object's whole rect with an opaque plain colour.
     bool fillsOpaque(const Drawable& d) const;
+    // The pixels draw() fills opaque for the object at the scale of the last draw(): a plain
+    // colour, or the picture of a panel view (`view`, as the panel views set now give).
+    bool opaqueRect(const Drawable& d, PixelRect& r, const SceneObject*& view) const;
+    // A plain rect, less what opaque rects drawn after it hide.
+    void fillRect(ImDrawList* dl, const Drawable& d, ImVec2 a, ImVec2 b, unsigned color);
     // Each listed object's place on the canvas this frame, through its listed ancestors.
     void place();
     void drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, unsigned color);
@@ -117,6 +122,8 @@ class UiLayer {
     InputField* editField_ = nullptr;
     std::string editText_;
     std::vector<PanelView> panelViews_;
+    std::vector<std::pair<int, PixelRect>> occluders_;  // drawable index, its opaque pixels
+    std::vector<PixelRect> hidden_;
 };
 
 }  // namespace wf

@@ -67,5 +67,39 @@ TEST(ScreenCover, WhatIsLeftIsEveryUncoveredPixelOnceInFewRectangles) {
     }
 }
 
+TEST(ScreenCover, APanelUnderOpaqueOnesKeepsExactlyThePixelsTheyLeave) {
+    // A pixel is drawn when its centre lies inside: the pieces must hold the rect's centres
+    // less the covered pixels, each once.
+    auto inside = [](const ScreenRect& r, float x, float y) {
+        return r.x0 <= x && x < r.x1 && r.y0 <= y && y < r.y1;
+    };
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<float> at(-4, 40), size(0, 30);
+    std::uniform_int_distribution<int> cell(-4, 40), span(0, 20);
+    for (int round = 0; round < 300; ++round) {
+        ScreenRect r{at(rng), at(rng), 0, 0};
+        r.x1 = r.x0 + size(rng);
+        r.y1 = r.y0 + size(rng);
+        if (round % 5 == 0) r = {std::floor(r.x0), std::floor(r.y0), std::ceil(r.x1), r.y1};
+        std::vector<PixelRect> covered;
+        for (int i = 0; i < round % 4; ++i) {
+            int x = cell(rng), y = cell(rng);
+            covered.push_back({x, y, x + span(rng), y + span(rng)});
+        }
+        auto parts = uncoveredParts(r, covered);
+        for (int y = -6; y < 80; ++y)
+            for (int x = -6; x < 80; ++x) {
+                float cx = float(x) + 0.5f, cy = float(y) + 0.5f;
+                bool hidden = false;
+                for (const PixelRect& c : covered)
+                    hidden = hidden || (c.x0 <= x && x < c.x1 && c.y0 <= y && y < c.y1);
+                int hits = 0;
+                for (const ScreenRect& p : parts) hits += inside(p, cx, cy) ? 1 : 0;
+                ASSERT_EQ(hits, inside(r, cx, cy) && !hidden ? 1 : 0)
+                    << "round " << round << ", pixel " << x << "," << y;
+            }
+    }
+}
+
 }  // namespace
 }  // namespace wf

@@ -123,7 +123,7 @@ def cluster():
         obj("LowFuel", rect(120, -30, 160, 26), image([0.75, 0.12, 0.08, 0.95]),
             children=[obj("Text", rect(0, 0, 160, 26), text("LOW FUEL", 18))], active=False),
     ]
-    return obj("Cluster", rect(440, 536, 400, 184), image([0.24, 0.26, 0.31, 0.96]),
+    return obj("Cluster", rect(440, 536, 400, 184), image([0.24, 0.26, 0.31, 1]),
                comp("NeedleController", raceNeedle=CLUSTER + "Speedometer/Needle",
                     rpmNeedle=CLUSTER + "RevCounter/Needle",
                     raceStartRotation=[0, 0, 120], raceEndRotation=[0, 0, -120],
