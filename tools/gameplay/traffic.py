@@ -199,6 +199,8 @@ def junction_radius(i, j):
 
 TURN_IN = 7.0          # metres from a junction's middle where a turn leaves its lane (right turns
                        # come out at about a 5 m radius, left ones at 9 m across the junction)
+STRAIGHT_IN = 12.0     # the same where the way goes on nearly straight onto another road (a
+                       # street that runs onto a rounded corner): past the corner's arc
 GATE_ROOM = 14.0       # metres short of a closed gate where cars turn back
 END_ROOM = LANE + 1.0  # a dead end's turn keeps inside the road's end
 
@@ -384,11 +386,23 @@ def drive_out(i, a, b):
     edges, leaves = road_graph(i)
     lines = places.road_lines(i)
     legs = _legs(_way(edges, a, b))
+
+    def heading(k, s, sign):
+        pts = [_flat(p) for p in lines[k]["points"]]
+        d = _point_at(pts, max(0.0, min(_length(pts), s)))[1]
+        return d[0] * sign, d[1] * sign
+
+    # How far from each junction the turn onto the next leg begins and ends.
+    rooms = []
+    for (k0, f0, t0), (k1, f1, t1) in zip(legs, legs[1:]):
+        s0, s1 = (1 if t0 > f0 else -1), (1 if t1 > f1 else -1)
+        d0, d1 = heading(k0, t0 - s0 * 15, s0), heading(k1, f1 + s1 * 15, s1)
+        rooms.append(STRAIGHT_IN if d0[0] * d1[0] + d0[1] * d1[1] > math.cos(math.radians(30)) else TURN_IN)
     pieces = []
     for n, (k, s_from, s_to) in enumerate(legs):
         sign = 1 if s_to > s_from else -1
-        start_room = leaves[a] if n == 0 else TURN_IN
-        end_room = leaves[b] if n == len(legs) - 1 else TURN_IN
+        start_room = leaves[a] if n == 0 else rooms[n - 1]
+        end_room = leaves[b] if n == len(legs) - 1 else rooms[n]
         s_from, s_to = s_from + sign * start_room, s_to - sign * end_room
         mid = _trim([_flat(p) for p in lines[k]["points"]], min(s_from, s_to), max(s_from, s_to))
         mid = _dedupe(mid if sign > 0 else mid[::-1])
