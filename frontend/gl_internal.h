@@ -389,8 +389,17 @@ struct GlRenderer::Impl {
         GLenum indexType = GL_UNSIGNED_SHORT;
         glm::vec3 lo{0}, hi{0};
         int objects = 0;
+        // A wide patch's range in the buffers all of them share (`wide`; its own are 0).
+        GLintptr firstByte = 0;
+        GLint baseVertex = 0;
     };
     std::map<CellKey, Chunk> small, large;
+    // The wide things' patches (road, ground) in one buffer, so that the visible ones go in one
+    // multi-draw: some fifty patches a frame on the first level, each a draw of its own before.
+    Chunk wide;
+    std::vector<GLsizei> wideCounts;
+    std::vector<const void*> wideFirsts;
+    std::vector<GLint> wideBases;
     // The same patches as plain lists for the per-frame culling (a map's walk is a pointer
     // chase per patch), refreshed whenever patches are rebuilt.
     std::vector<const Chunk*> smallList, largeList;
@@ -413,6 +422,8 @@ struct GlRenderer::Impl {
     static void release(Chunk& c);
     static void fill(Chunk& c, const std::vector<WorldVertex>& v);
     static void draw(const Chunk& c);
+    // The large patches' vertices (each cell's) into `wide`, one range a patch.
+    void fillWide(const std::map<CellKey, std::vector<WorldVertex>>& cells);
     void emit(std::vector<WorldVertex>& out, const Tracked& t, bool split) const;
     // Rebuilds the patch buffers of the given cells, and all of the wide things when asked.
     void rebuild(const std::set<CellKey>& cells, bool wide);

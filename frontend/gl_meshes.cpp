@@ -308,8 +308,7 @@ void GlRenderer::Impl::rebuild(const std::set<CellKey>& cells, bool wide) {
     }
     refreshChunkLists();
     if (!wide) return;
-    for (auto& [k, c] : large) release(c);
-    large.clear();
+    large.clear();  // their buffers are `wide`'s, refilled below
     // Narrow wide things first (a road before the ground under it): less overdraw.
     std::sort(wideOnes.begin(), wideOnes.end(),
               [](const Tracked* a, const Tracked* b) { return a->radius < b->radius; });
@@ -324,8 +323,57 @@ void GlRenderer::Impl::rebuild(const std::set<CellKey>& cells, bool wide) {
             dst.insert(dst.end(), tris.begin() + long(i), tris.begin() + long(i) + 3);
         }
     }
-    for (auto& [k, v] : wideVerts) fill(large[k], v);
+    fillWide(wideVerts);
     refreshChunkLists();
+}
+
+void GlRenderer::Impl::fillWide(const std::map<CellKey, std::vector<WorldVertex>>& cells) {
+    std::vector<WorldVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    bool shortIndices = true;  // half the index bytes when every patch fits
+    for (const auto& [k, v] : cells) {
+        IndexedPatch patch = indexTriangles(v);
+        Chunk& c = large[k];
+        c.count = GLsizei(patch.indices.size());
+        c.baseVertex = GLint(vertices.size());
+        c.firstByte = GLintptr(indices.size());  // in indices until the type is known
+        c.lo = glm::vec3(1e30f);
+        c.hi = glm::vec3(-1e30f);
+        for (auto& p : patch.vertices) {
+            c.lo = glm::min(c.lo, p.pos);
+            c.hi = glm::max(c.hi, p.pos);
+        }
+        shortIndices = shortIndices && patch.vertices.size() <= 0x10000;
+        vertices.insert(vertices.end(), patch.vertices.begin(), patch.vertices.end());
+        indices.insert(indices.end(), patch.indices.begin(), patch.indices.end());
+    }
+    if (!wide.vao) {
+        glGenVertexArrays(1, &wide.vao);
+        glGenBuffers(1, &wide.vbo);
+        glGenBuffers(1, &wide.ebo);
+    }
+    glBindVertexArray(wide.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, wide.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertices.size() * sizeof(WorldVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    worldLayout();
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, wide.ebo);
+    wide.indexType = shortIndices ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT;
+    if (shortIndices) {
+        std::vector<std::uint16_t> shorts(indices.begin(), indices.end());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(shorts.size() * sizeof(std::uint16_t)),
+                     shorts.data(), GL_STATIC_DRAW);
+    } else {
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+    }
+    glBindVertexArray(0);
+    wide.count = GLsizei(indices.size());
+    for (auto& [k, c] : large) {
+        c.indexType = wide.indexType;
+        c.firstByte *=
+            shortIndices ? GLintptr(sizeof(std::uint16_t)) : GLintptr(sizeof(std::uint32_t));
+    }
 }
 
 void GlRenderer::Impl::refreshChunkLists() {

@@ -82,8 +82,8 @@ GlRenderer::Impl::~Impl() {
     glDeleteBuffers(kShapeCount, ibo);
     glDeleteVertexArrays(1, &skyVao);
     glDeleteBuffers(1, &skyVbo);
-    for (auto* set : {&small, &large})
-        for (auto& [k, c] : *set) release(c);
+    for (auto& [k, c] : small) release(c);
+    release(wide);
     releaseTarget();
     for (auto& [cam, t] : panelTargets) release(t);
     for (auto& [cam, c] : mapCaches) release(c.target);
@@ -439,14 +439,35 @@ void GlRenderer::drawView(const View& v, const Frame& f, unsigned fbo, int w, in
         }
         std::sort(m.visible.begin(), m.visible.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (auto& [d, c] : m.visible) {
-            Impl::draw(*c);
-            m.drew();
+        // Patches in the shared buffer go in multi-draws, each as far as the next flush.
+        auto flushShared = [&] {
+            if (m.wideCounts.empty()) return;
+            glBindVertexArray(m.wide.vao);
+            glMultiDrawElementsBaseVertex(GL_TRIANGLES, m.wideCounts.data(), m.wide.indexType,
+                                          m.wideFirsts.data(), GLsizei(m.wideCounts.size()),
+                                          m.wideBases.data());
             ++stats.drawCalls;
+            m.drew(int(m.wideCounts.size()));
+            m.wideCounts.clear();
+            m.wideFirsts.clear();
+            m.wideBases.clear();
+        };
+        for (auto& [d, c] : m.visible) {
             ++stats.chunksDrawn;
             stats.triangles += c->count / 3;
             if (countObjects) stats.instancesDrawn += c->objects;
+            if (c->vao) {
+                Impl::draw(*c);
+                m.drew();
+                ++stats.drawCalls;
+                continue;
+            }
+            m.wideCounts.push_back(c->count);
+            m.wideFirsts.push_back(reinterpret_cast<const void*>(c->firstByte));
+            m.wideBases.push_back(c->baseVertex);
+            if (m.drawsSinceFlush + int(m.wideCounts.size()) >= Impl::kDrawsPerFlush) flushShared();
         }
+        flushShared();
     };
     if (layer != Layer::Moving) {
         Impl::setLight(standing, f.light, v.viewProj, eye, standingShadowed);
