@@ -111,6 +111,8 @@ inline constexpr int kPaletteMaterials = 16, kPaletteMaterialRows = 3;
 // A shape's gloss (its colour's alpha, per instance or merged vertex) that marks it unlit: the
 // lit shader then draws its own colour, night or day.
 inline constexpr float kUnlitGloss = -1;
+// A palette holds per node its matrix's top three rows, then the instance's tint.
+inline constexpr int kPaletteNodeTexels = 3;
 // Models no larger than this (bounding radius, metres) are boxed when far: people, birds,
 // benches, bins, signs, cars.
 inline constexpr float kSmallModelRadius = 2.6f;
@@ -234,7 +236,8 @@ struct GlRenderer::Impl {
         GLint viewProj = -1, sunDir = -1, sunColor = -1, skyAmbient = -1, groundAmbient = -1,
               eye = -1, fogDensity = -1, fogMode = -1, fogStart = -1, fogEnd = -1, fogColor = -1,
               gloss = -1, lampArea = -1, lampTop = -1, matColor = -1, emissive = -1, tintMix = -1,
-              opaque = -1, shadowMat = -1, paletteFirst = -1, paletteStride = -1, materials = -1;
+              opaque = -1, shadowMat = -1, paletteFirst = -1, paletteStride = -1, materials = -1,
+              tinted = -1;
     } lit[kLitVariants];  // the builds litVariantExists() leaves out are empty
     // `lampsPerVertex` asks for the lamps per vertex, which only models in the per-vertex builds
     // get; elsewhere they stay per pixel.
@@ -264,6 +267,7 @@ struct GlRenderer::Impl {
         // texture's share (kPaletteMaterialRows vec4s each, as the lit shader's uMaterials holds
         // them).
         std::vector<glm::vec4> materials;
+        bool tinted = false;  // some material takes the instance's tint (else it is not fetched)
         GLsizei count = 0;
         GLuint texture = 0;
         glm::vec4 color{1};
@@ -301,7 +305,7 @@ struct GlRenderer::Impl {
         std::vector<ModelDraw> draws;
         int whole = -1;  // its model's first palette primitive (see GpuModel::whole)
         // Per node of the model its world matrix (a hidden one's collapses to a point), then
-        // the tint: as the palette buffer holds them, four texels a matrix.
+        // the tint: as the palette buffer holds them, kPaletteNodeTexels a matrix.
         std::vector<glm::vec4> palette;
         glm::vec3 centre{0};
         float radius = 0;

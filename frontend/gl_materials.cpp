@@ -33,7 +33,8 @@ layout(location = 7) in vec4 aColor;  // rgb, gloss
 layout(location = 3) in vec2 aPart;  // node, material
 uniform samplerBuffer uPalette;
 uniform int uPaletteFirst;   // this draw's first texel
-uniform int uPaletteStride;  // texels an instance: four a node, then its colour
+uniform int uPaletteStride;  // texels an instance: three a node, then its colour
+uniform int uTinted;         // 0: no material takes the colour, which is then not fetched
 // Per material: colour; emissive, gloss; the tint's share, the texture's share.
 uniform vec4 uMaterials[MATERIAL_ROWS];
 flat out vec4 vGlow;  // emissive, the texture's share
@@ -72,10 +73,11 @@ void main() {
 #else
 #ifdef PALETTE
     int base = uPaletteFirst + gl_InstanceID * uPaletteStride;
-    int at = base + int(aPart.x) * 4;
-    mat4 iModel = mat4(texelFetch(uPalette, at), texelFetch(uPalette, at + 1),
-                       texelFetch(uPalette, at + 2), texelFetch(uPalette, at + 3));
-    vec4 iColor = texelFetch(uPalette, base + uPaletteStride - 1);
+    int at = base + int(aPart.x) * 3;
+    mat4 iModel = transpose(mat4(texelFetch(uPalette, at), texelFetch(uPalette, at + 1),
+                                 texelFetch(uPalette, at + 2), vec4(0.0, 0.0, 0.0, 1.0)));
+    vec4 iColor = vec4(1.0);
+    if (uTinted != 0) iColor = texelFetch(uPalette, base + uPaletteStride - 1);
 #endif
     vec4 world = iModel * vec4(aPos, 1.0);
     vec3 n = normalize(mat3(iModel) * (aNormal / vec3(dot(iModel[0].xyz, iModel[0].xyz),
@@ -345,6 +347,7 @@ GlRenderer::Impl::LitUniforms GlRenderer::Impl::litUniforms(GLuint p) {
     u.paletteFirst = glGetUniformLocation(p, "uPaletteFirst");
     u.paletteStride = glGetUniformLocation(p, "uPaletteStride");
     u.materials = glGetUniformLocation(p, "uMaterials");
+    u.tinted = glGetUniformLocation(p, "uTinted");
     glUseProgram(p);
     glUniform1i(glGetUniformLocation(p, "uTex"), 0);
     glUniform1i(glGetUniformLocation(p, "uShadowMap"), 1);

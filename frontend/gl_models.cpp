@@ -193,6 +193,7 @@ void GlRenderer::Impl::addWhole(const Model& model, GpuModel& g) {
                 gp.materials.push_back(mat.color);
                 gp.materials.push_back(glm::vec4(mat.emissive, mat.gloss));
                 gp.materials.push_back({mat.paint ? 1.0f : 0.0f, texMix, 0, 0});
+                gp.tinted = gp.tinted || mat.paint;
             }
             auto first = std::uint32_t(vertices.size());
             vertices.insert(vertices.end(), part.p->vertices.begin(), part.p->vertices.end());
@@ -286,12 +287,15 @@ void GlRenderer::Impl::poseModel(const Renderer& r, const glm::mat4& objectMatri
     // Only the whole model: one node of a kit would shade every part of the kit.
     item.whole = start == -1 ? g.whole : -1;
     if (item.whole >= 0) {
-        // A hidden node's matrix takes its parts to one point: no triangle of them shows.
-        const glm::mat4 collapsed(glm::vec4(0), glm::vec4(0), glm::vec4(0), glm::vec4(0, 0, 0, 1));
-        item.palette.resize(model.nodes.size() * 4 + 1);
+        // A node's matrix as its top three rows (the last is always 0 0 0 1): a texel fewer to
+        // fetch per vertex. A hidden node's rows are zero and take its parts to one point: no
+        // triangle of them shows.
+        item.palette.assign(model.nodes.size() * kPaletteNodeTexels + 1, glm::vec4(0));
         for (size_t i = 0; i < model.nodes.size(); ++i) {
-            const glm::mat4& mat = shown[i] ? global[i] : collapsed;
-            for (int c = 0; c < 4; ++c) item.palette[i * 4 + size_t(c)] = mat[c];
+            if (!shown[i]) continue;
+            const glm::mat4 rows = glm::transpose(global[i]);
+            for (int r = 0; r < kPaletteNodeTexels; ++r)
+                item.palette[i * kPaletteNodeTexels + size_t(r)] = rows[r];
         }
         item.palette.back() = tint;
     }
@@ -500,6 +504,7 @@ void GlRenderer::drawModels(const View& v, const Frame& f, RenderStats& stats, b
             glUniform1i(u.paletteFirst, m.wholeFirst[size_t(gp.paletteKey)]);
             glUniform1i(u.paletteStride,
                         GLint(m.wholeBatch[size_t(gp.paletteKey)][0]->palette.size()));
+            glUniform1i(u.tinted, gp.tinted);
             glUniform4fv(u.materials, GLsizei(gp.materials.size()),
                          glm::value_ptr(gp.materials[0]));
         } else {

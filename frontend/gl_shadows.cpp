@@ -27,9 +27,9 @@ uniform int uPaletteFirst;
 uniform int uPaletteStride;
 uniform mat4 uLightViewProj;
 void main() {
-    int at = uPaletteFirst + gl_InstanceID * uPaletteStride + int(aPart.x) * 4;
-    mat4 iModel = mat4(texelFetch(uPalette, at), texelFetch(uPalette, at + 1),
-                       texelFetch(uPalette, at + 2), texelFetch(uPalette, at + 3));
+    int at = uPaletteFirst + gl_InstanceID * uPaletteStride + int(aPart.x) * 3;
+    mat4 iModel = transpose(mat4(texelFetch(uPalette, at), texelFetch(uPalette, at + 1),
+                                 texelFetch(uPalette, at + 2), vec4(0.0, 0.0, 0.0, 1.0)));
     gl_Position = uLightViewProj * (iModel * vec4(aPos, 1.0));
 }
 #else
