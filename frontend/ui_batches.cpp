@@ -41,20 +41,23 @@ void UiBatches::begin(ImDrawList* dl, UiFlatFill& flat) {
     split_->Split(dl, kMaxBatches);
 }
 
-void UiBatches::shape(const UiBox& box, bool flat, ImTextureID texture) {
+void UiBatches::shape(const UiBox& box, bool flat, ImTextureID texture, bool opaque) {
     // A small plain shape (a dot on an icon) costs less drawn by ImGui's program from the font's
     // white texel, the same colour, than a switch of program would.
     if (flat && (box.x1 - box.x0) * (box.y1 - box.y0) <= kSmallFlat) flat = false;
     if (!flat && !texture) texture = ImGui::GetIO().Fonts->TexID;
     int before = plan_.count();
-    int b = plan_.place(box, {flat, flat ? nullptr : texture});
+    opaque = flat && opaque;
+    int b = plan_.place(box, {flat, flat ? nullptr : texture, opaque});
     split_->SetCurrentChannel(dl_, b);
     // A batch starts in the mode the one before it ends in (ImGui's own before the first);
-    // only the last one, past the limit, ever holds both kinds.
-    bool mode = b < before ? ends_[size_t(b)] : b > 0 ? ends_[size_t(b) - 1] : false;
+    // only the last one, past the limit, ever holds more than one kind.
+    using Mode = UiFlatFill::Mode;
+    Mode want = !flat ? Mode::Imgui : opaque ? Mode::Opaque : Mode::Flat;
+    Mode mode = b < before ? ends_[size_t(b)] : b > 0 ? ends_[size_t(b) - 1] : Mode::Imgui;
     if (b >= before) ends_.push_back(mode);
-    if (mode != flat) flat_->add(dl_, flat);
-    ends_[size_t(b)] = flat;
+    if (mode != want) flat_->add(dl_, want);
+    ends_[size_t(b)] = want;
 }
 
 void UiBatches::top(bool flat, ImTextureID texture) {
@@ -63,7 +66,8 @@ void UiBatches::top(bool flat, ImTextureID texture) {
 
 void UiBatches::end() {
     split_->Merge(dl_);
-    if (!ends_.empty() && ends_.back()) flat_->add(dl_, false);
+    if (!ends_.empty() && ends_.back() != UiFlatFill::Mode::Imgui)
+        flat_->add(dl_, UiFlatFill::Mode::Imgui);
     dl_ = nullptr;
 }
 

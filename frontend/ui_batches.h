@@ -28,12 +28,13 @@ struct UiBox {
 // without a draw list.
 class UiBatchPlan {
   public:
-    // A shape's kind: plain colour, or what ImGui's program samples.
+    // A shape's kind: plain colour (opaque or blended), or what ImGui's program samples.
     struct Kind {
         bool flat = false;
         void* texture = nullptr;
+        bool opaque = false;  // a plain colour of full alpha, drawn without blending
         bool operator==(const Kind& o) const {
-            return flat == o.flat && (flat || texture == o.texture);
+            return flat == o.flat && (flat ? opaque == o.opaque : texture == o.texture);
         }
     };
     explicit UiBatchPlan(int maxBatches) : max_(maxBatches) {}
@@ -65,8 +66,9 @@ class UiBatches {
     void begin(ImDrawList* dl, UiFlatFill& flat);
     // Before drawing a shape inside `box`: makes its batch the one the list draws into. A
     // plain-colour shape draws with ImGui's white texel (AddRectFilled and the like); a textured
-    // one with the texture it pushes, or the font's.
-    void shape(const UiBox& box, bool flat, void* texture = nullptr);
+    // one with the texture it pushes, or the font's. An opaque plain shape (full alpha, no
+    // anti-aliased edges) may be drawn without blending.
+    void shape(const UiBox& box, bool flat, void* texture = nullptr, bool opaque = false);
     // A shape over the whole window: after everything drawn so far (overlays above the UI).
     void top(bool flat, void* texture = nullptr);
     // Puts the batches back into the list in their order and leaves ImGui's state as it was.
@@ -77,7 +79,7 @@ class UiBatches {
     UiFlatFill* flat_ = nullptr;
     std::unique_ptr<ImDrawListSplitter> split_;
     UiBatchPlan plan_{kMaxBatches};
-    std::vector<bool> ends_;  // the mode each batch's commands end in
+    std::vector<UiFlatFill::Mode> ends_;  // the mode each batch's commands end in
 };
 
 }  // namespace wf

@@ -34,20 +34,36 @@ void main() { Out_Color = Frag_Color; }
 
 }  // namespace
 
-void UiFlatFill::add(ImDrawList* dl, bool flat) {
+void UiFlatFill::add(ImDrawList* dl, Mode mode) {
     if (failed_) return;
-    dl->AddCallback(flat ? &UiFlatFill::begin : ImDrawCallback_ResetRenderState, this);
+    dl->AddCallback(mode == Mode::Flat     ? &UiFlatFill::beginFlat
+                    : mode == Mode::Opaque ? &UiFlatFill::beginOpaque
+                                           : ImDrawCallback_ResetRenderState,
+                    this);
 }
 
-void UiFlatFill::begin(const ImDrawList*, const ImDrawCmd* cmd) {
-    auto* self = static_cast<UiFlatFill*>(cmd->UserCallbackData);
+void UiFlatFill::beginFlat(const ImDrawList*, const ImDrawCmd* cmd) {
+    static_cast<UiFlatFill*>(cmd->UserCallbackData)->begin(true);
+}
+
+void UiFlatFill::beginOpaque(const ImDrawList*, const ImDrawCmd* cmd) {
+    static_cast<UiFlatFill*>(cmd->UserCallbackData)->begin(false);
+}
+
+void UiFlatFill::begin(bool blend) {
     GLint current = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    if (!self->ready(unsigned(current))) return;  // ImGui's program stays: the same picture
-    float projection[16];
-    glGetUniformfv(unsigned(current), self->imguiProjection_, projection);
-    glUseProgram(self->program_);
-    glUniformMatrix4fv(self->projection_, 1, GL_FALSE, projection);
+    if (!program_ || unsigned(current) != program_) {  // from ImGui's program
+        if (!ready(unsigned(current))) return;         // ImGui's program stays: the same picture
+        float projection[16];
+        glGetUniformfv(unsigned(current), imguiProjection_, projection);
+        glUseProgram(program_);
+        glUniformMatrix4fv(projection_, 1, GL_FALSE, projection);
+    }
+    if (blend)
+        glEnable(GL_BLEND);
+    else
+        glDisable(GL_BLEND);
 }
 
 bool UiFlatFill::ready(unsigned imguiProgram) {

@@ -10,16 +10,20 @@ namespace wf {
 
 class UiFlatFill {
   public:
-    // From here on the list draws plain colours (true) or ImGui's textured shapes (false): text,
-    // pictures and outlines (ImGui draws thick lines from its font texture). Switching back to
-    // ImGui's state also leaves what draws after the list untouched.
-    void add(ImDrawList* dl, bool flat);
+    // What the list draws from here on: ImGui's textured shapes (text, pictures and outlines:
+    // ImGui draws thick lines from its font texture), plain colours, or opaque plain colours
+    // without blending (on software GL blending costs about a third of a plain pixel). Switching
+    // back to ImGui's state also leaves what draws after the list untouched.
+    enum class Mode { Imgui, Flat, Opaque };
+    void add(ImDrawList* dl, Mode mode);
 
     // Deletes the program; call while the context is current.
     void release();
 
   private:
-    static void begin(const ImDrawList* dl, const ImDrawCmd* cmd);
+    static void beginFlat(const ImDrawList* dl, const ImDrawCmd* cmd);
+    static void beginOpaque(const ImDrawList* dl, const ImDrawCmd* cmd);
+    void begin(bool blend);
     // Builds the program on first use, from ImGui's own (bound now): same attribute slots.
     bool ready(unsigned imguiProgram);
 

@@ -108,6 +108,10 @@ UiBox boxOf(std::initializer_list<ImVec2> corners) {
     return box;
 }
 
+bool fullAlpha(ImU32 c) {
+    return ((c >> IM_COL32_A_SHIFT) & 0xFF) == 0xFF;
+}
+
 ImU32 col(Color c, float tint = 1, float alpha = 1) {
     auto ch = [](float v) { return std::clamp(v, 0.0f, 1.0f); };
     return ImGui::ColorConvertFloat4ToU32(
@@ -217,7 +221,8 @@ void UiLayer::drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, ImU32 
         if (sprite) {
             drawSprite(dl, t, *sprite, c, 0, {});
         } else {
-            batches_.shape(boxOf(ImVec2(t.ax, t.ay), ImVec2(t.bx, t.by)), true);
+            batches_.shape(boxOf(ImVec2(t.ax, t.ay), ImVec2(t.bx, t.by)), true, nullptr,
+                           fullAlpha(c));
             dl->AddRectFilled(ImVec2(t.ax, t.ay), ImVec2(t.bx, t.by), c);
         }
     } else if (method == "radial" && fill < 1) {
@@ -269,7 +274,7 @@ void UiLayer::drawImage(ImDrawList* dl, const Drawable& d, const Rect& r, ImU32 
     } else if (sprite) {
         drawSprite(dl, {a.x, a.y, b.x, b.y, 0, 0, 1, 1}, *sprite, c, 0, {});
     } else {
-        batches_.shape(boxOf(a, b), true);
+        batches_.shape(boxOf(a, b), true, nullptr, fullAlpha(c));
         fillRect(dl, d, a, b, c);
     }
 }
