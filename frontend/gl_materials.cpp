@@ -63,6 +63,12 @@ out float vFog;
 out vec2 vUv;
 #endif
 MATERIAL out vec4 vColor;
+#if defined(LAMPS) && !defined(PER_PIXEL)
+// Where the pixel reads the lamp map, its height and how much its face takes: all affine in
+// the world, so worked out here, a fetch is all the pixel does.
+uniform vec4 uLampArea;
+out vec4 vLampAt;
+#endif
 LIGHTING
 LAMP_CODE
 void main() {
@@ -120,6 +126,10 @@ void main() {
     }
 #endif
     vFog = fogFactor(world.xyz);
+#ifdef LAMPS
+    vLampAt = vec4((world.xz - uLampArea.xy) * uLampArea.z, world.y,
+                   clamp(0.2 + 0.8 * n.y, 0.0, 1.0));
+#endif
 #endif
 #ifdef TEXTURED
     vUv = aUv;
@@ -176,11 +186,15 @@ const char* const kLamps = R"(
 uniform sampler2D uLampMap;
 uniform vec4 uLampArea;    // the map's corner x and z, 1 / its width, the light's scale
 uniform vec2 uLampTop;  // the lowest lamp height the map's alpha holds, and their span
+// At the map's `at`, `height` metres up, on a face taking `facing` of the light.
+vec3 lampLight(vec2 at, float height, float facing) {
+    vec4 m = textureLod(uLampMap, at, 0.0);
+    float above = height - (uLampTop.x + m.a * uLampTop.y);
+    return m.rgb * (uLampArea.w * facing * clamp(1.0 - 0.5 * above, 0.0, 1.0));
+}
 vec3 lamps(vec3 world, vec3 n) {
-    vec4 m = textureLod(uLampMap, (world.xz - uLampArea.xy) * uLampArea.z, 0.0);
-    float above = world.y - (uLampTop.x + m.a * uLampTop.y);
-    float k = clamp(0.2 + 0.8 * n.y, 0.0, 1.0) * clamp(1.0 - 0.5 * above, 0.0, 1.0);
-    return m.rgb * (uLampArea.w * k);
+    return lampLight((world.xz - uLampArea.xy) * uLampArea.z, world.y,
+                     clamp(0.2 + 0.8 * n.y, 0.0, 1.0));
 }
 )";
 
@@ -192,6 +206,9 @@ in vec3 vLit;
 in vec3 vSun;
 in vec3 vAdd;
 in float vFog;
+#ifdef LAMPS
+in vec4 vLampAt;
+#endif
 #endif
 #ifdef SHADOWED
 in vec3 vShadow;
@@ -248,7 +265,9 @@ void main() {
     vec3 lit = vLit, sun = vSun, add = vAdd;
     float fog = vFog;
 #endif
-#ifdef LAMPS
+#if defined(LAMPS) && !defined(PER_PIXEL)
+    lit += lampLight(vLampAt.xy, vLampAt.z, vLampAt.w);
+#elif defined(LAMPS)
     lit += lamps(vWorld, normalize(vNormal));
 #endif
 #ifdef SHADOWED
