@@ -22,6 +22,7 @@ namespace wf {
 
 class Renderer;
 class RenderSettings;
+class SceneObject;
 struct Model;
 
 namespace gl {
@@ -316,6 +317,11 @@ struct GlRenderer::Impl {
         bool boxed = false;  // `impostor` holds the whole model's box (a map draws that)
         glm::mat4 impostor{0};
         glm::vec4 farColor{0};
+        // The whole model's box and its sphere, for the object matrix `boxOf`: worked out
+        // again only when that moves.
+        glm::mat4 boxOf{0}, box{0};
+        glm::vec3 boxCentre{0};
+        float boxRadius = 0;
     };
     // Whether a model belongs to a view's layer: the fixed ones never moved.
     static bool inLayer(const ModelItem& item, Layer layer) {
@@ -384,6 +390,40 @@ struct GlRenderer::Impl {
     };
     std::unordered_map<const Renderer*, Tracked> tracked;
     unsigned generation = 0;
+
+    // --- the render list (gl_render_list.cpp) ---
+    // What a renderer's draw was worked out from, bit for bit: its look, and its object's
+    // transform stamp.
+    struct Look {
+        // colour, gloss, size, offset, tint, kind, casts, unlit, map only
+        std::array<std::uint32_t, 19> bits{};
+        const Model* model = nullptr;
+        int root = -1;
+        bool operator==(const Look&) const = default;
+    };
+    static Look lookOf(const Renderer& r);
+    // Per renderer, in the list's order, what it was last drawn from. While no renderer joins or
+    // leaves the list, one whose stamp and look are the same is not worked out again: on two
+    // cores every renderer visited cost its cache misses, some 0.4 ms a frame for the street.
+    struct Seen {
+        const Renderer* r = nullptr;
+        const SceneObject* object = nullptr;
+        std::uint64_t stamp = 0;
+        Look look;
+        glm::mat4 matrix{0};             // what the look and the pose made
+        Tracked* shape = nullptr;        // a shape's, or
+        ModelItem* modelItem = nullptr;  // a model's
+        bool merged = false;             // the shape is in a patch
+    };
+    std::vector<Seen> seen;
+    const void* seenWorld = nullptr;
+    unsigned long long seenChanges = 0;
+    // A renderer's draw from its matrix: a model posed (or boxed when far), a shape merged into
+    // its patch once still or instanced while it moves.
+    void visitModel(const Renderer& r, const glm::mat4& model, ModelItem& item, bool fresh,
+                    float detailDistance);
+    void visitShape(const Renderer& r, const glm::mat4& model, Tracked& t, bool fresh,
+                    std::set<CellKey>& dirty, bool& wideDirty);
 
     // A patch is indexed: its objects' corners shared by their faces are one vertex, and
     // llvmpipe shades each vertex of a draw once instead of once per triangle.

@@ -335,16 +335,21 @@ bool GlRenderer::Impl::farImpostor(const Renderer& r, const glm::mat4& objectMat
                                    float detailDistance, ModelItem& item) const {
     // Whole small models only: a node of a kit is sized by the kit's bounds.
     if (!haveEye || r.rootNode() != -1) return false;
-    glm::mat4 box = boundsBox(*r.modelData(), objectMatrix);
-    glm::vec3 centre = glm::vec3(box[3]);
-    float radius =
-        0.5f * glm::length(glm::vec3(glm::length(glm::vec3(box[0])), glm::length(glm::vec3(box[1])),
-                                     glm::length(glm::vec3(box[2]))));
-    if (radius > kSmallModelRadius || glm::length(centre - lastEye) - radius <= detailDistance)
+    if (std::memcmp(&item.boxOf, &objectMatrix, sizeof objectMatrix) != 0) {
+        const glm::mat4& box = item.box = boundsBox(*r.modelData(), objectMatrix);
+        item.boxOf = objectMatrix;
+        item.boxCentre = glm::vec3(box[3]);
+        item.boxRadius = 0.5f * glm::length(glm::vec3(glm::length(glm::vec3(box[0])),
+                                                      glm::length(glm::vec3(box[1])),
+                                                      glm::length(glm::vec3(box[2]))));
+    }
+    float radius = item.boxRadius;
+    if (radius > kSmallModelRadius ||
+        glm::length(item.boxCentre - lastEye) - radius <= detailDistance)
         return false;
     item.objectMatrix = objectMatrix;
-    item.impostor = box;
-    item.centre = centre;
+    item.impostor = item.box;
+    item.centre = item.boxCentre;
     item.radius = radius;
     return true;
 }

@@ -2,6 +2,7 @@
 #include "platform/core/object.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/contract.h"
 #include "platform/core/describe.h"
@@ -116,6 +117,13 @@ SceneObject& SceneObject::addChild(std::string name) {
     return *c;
 }
 
+namespace {
+// Pose versions come from one count for every object, so a stamp never repeats: a cache keyed
+// by an object's address cannot take a later object's pose for the one it saw there. Objects
+// built by a background load refresh their poses on its thread.
+std::atomic<std::uint64_t> lastPoseVersion{0};
+}  // namespace
+
 void SceneObject::refreshPose() const {
     // Iteratively from the highest stale ancestor down: a deep tree needs no deep recursion.
     const SceneObject* chain[64];
@@ -140,7 +148,7 @@ void SceneObject::refreshPose() const {
             c.pose_.scale = p.scale * c.localScale_;
         }
         c.poseStale_ = false;
-        ++c.poseVersion_;
+        c.poseVersion_ = lastPoseVersion.fetch_add(1, std::memory_order_relaxed) + 1;
     }
 }
 

@@ -123,6 +123,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     Vec3 forward() const { return rotation() * Vec3{0, 0, 1}; }
     // Changes whenever this object's world transform may have changed (its own or an ancestor's
     // local transform was set, or it moved to another parent): cheaper to compare than the pose.
+    // Never the same for two poses of any objects, so it is never 0 either.
     std::uint64_t transformStamp() const;
 
     // --- components ---
@@ -188,7 +189,7 @@ class SceneObject : public std::enable_shared_from_this<SceneObject> {
     // implies fresh poses all the way up, so a move stales everything below it in one walk.
     mutable Pose pose_;
     mutable bool poseStale_ = true;
-    mutable std::uint64_t poseVersion_ = 0;  // bumped each time the pose is worked out
+    mutable std::uint64_t poseVersion_ = 0;  // a fresh one each time the pose is worked out
 };
 
 }  // namespace wf

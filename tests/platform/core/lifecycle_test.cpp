@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,23 @@ TEST(Transform, SettingTheSameValueMovesNothing) {
     p.setLocalPosition({1, 2, 3.5f});
     EXPECT_NE(c.transformStamp(), stamp);
     EXPECT_EQ(c.position(), (Vec3{1, 2, 3.5f}));
+}
+
+// A cache keyed by an object's address must not take a later object there for the one it saw:
+// no two objects, alive together or one after the other, share a stamp.
+TEST(Transform, StampsNeverRepeatAcrossObjects) {
+    Engine e;
+    std::set<std::uint64_t> seen;
+    for (int i = 0; i < 50; ++i) {
+        auto& o = e.createObject("O");
+        auto& c = o.addChild("C");
+        EXPECT_TRUE(seen.insert(o.transformStamp()).second);
+        EXPECT_TRUE(seen.insert(c.transformStamp()).second);
+        o.setLocalPosition({float(i + 1), 0, 0});
+        EXPECT_TRUE(seen.insert(c.transformStamp()).second);
+        e.destroy(o);
+        e.flush();
+    }
 }
 
 TEST(Transform, EulerRoundTrip) {
