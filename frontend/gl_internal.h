@@ -147,7 +147,9 @@ struct GlRenderer::Impl {
     std::vector<Vertex> meshes[kShapeCount];
     GLuint skyVao = 0, skyVbo = 0;
     GLsizei skyCount = 0;
-    std::string skyKey;
+    std::string skyKey;        // the skybox the sky was built for,
+    glm::vec3 skyHorizon{-1};  // with this horizon
+    glm::mat4 skyTurn{1};      // its rotation this frame
     GLuint fbo = 0, colorTex = 0, depthRb = 0;
     GLuint upscale = 0, upscaleVao = 0;
     GLint uUpscaleRects = -1;

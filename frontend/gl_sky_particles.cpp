@@ -87,19 +87,20 @@ void GlRenderer::prepareSky(Engine& engine, Frame& f) {
         f.sky.zenith = glm::min(f.sky.zenith + flash * 0.6f, glm::vec3(1));
         f.sky.horizon = glm::min(f.sky.horizon + flash * 0.5f, glm::vec3(1));
     }
-    std::string key = f.look->skybox + "|" + std::to_string(f.look->skyRotation) + "|" +
-                      std::to_string(f.sky.horizon.r) + std::to_string(f.sky.horizon.g) +
-                      std::to_string(f.sky.horizon.b);
-    if (key != m.skyKey) {
-        m.buildSky(f.sky, f.look->skyRotation);
-        m.skyKey = key;
+    // Built unturned and turned as it is drawn: a sky that turns with the clock is not built
+    // again every frame.
+    if (f.look->skybox != m.skyKey || f.sky.horizon != m.skyHorizon) {
+        m.buildSky(f.sky, 0);
+        m.skyKey = f.look->skybox;
+        m.skyHorizon = f.sky.horizon;
     }
+    m.skyTurn = glm::rotate(glm::mat4(1), glm::radians(f.look->skyRotation), glm::vec3(0, 1, 0));
 }
 
 void GlRenderer::drawSky(const View& v, RenderStats& stats) {
     Impl& m = *impl_;
     glUseProgram(m.sky);
-    glm::mat4 viewRotProj = v.proj * glm::mat4(glm::mat3(v.view));
+    glm::mat4 viewRotProj = v.proj * glm::mat4(glm::mat3(v.view)) * m.skyTurn;
     glUniformMatrix4fv(m.uViewRotProj, 1, GL_FALSE, glm::value_ptr(viewRotProj));
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
