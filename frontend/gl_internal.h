@@ -324,6 +324,7 @@ struct GlRenderer::Impl {
         glm::mat4 boxOf{0}, box{0};
         glm::vec3 boxCentre{0};
         float boxRadius = 0;
+        std::vector<std::uint64_t> bound;  // what its bound objects were when last posed
     };
     // Whether a model belongs to a view's layer: the fixed ones never moved.
     static bool inLayer(const ModelItem& item, Layer layer) {
@@ -426,6 +427,10 @@ struct GlRenderer::Impl {
                     float detailDistance);
     void visitShape(const Renderer& r, const glm::mat4& model, Tracked& t, bool fresh,
                     std::set<CellKey>& dirty, bool& wideDirty);
+    // Whether the objects `r`'s nodes follow moved, were shown or hidden since `item.bound`
+    // was taken; takes it anew.
+    bool boundMoved(const Renderer& r, ModelItem& item);
+    std::vector<std::uint64_t> boundScratch;
 
     // A patch is indexed: its objects' corners shared by their faces are one vertex, and
     // llvmpipe shades each vertex of a draw once instead of once per triangle.

@@ -7,6 +7,7 @@
 #include "frontend/gl_internal.h"
 #include "platform/core/contract.h"
 #include "platform/core/engine.h"
+#include "platform/render/model.h"
 #include "platform/render/render_world.h"
 #include "platform/render/renderer.h"
 
@@ -42,6 +43,21 @@ GlRenderer::Impl::Look GlRenderer::Impl::lookOf(const Renderer& r) {
     return l;
 }
 
+bool GlRenderer::Impl::boundMoved(const Renderer& r, ModelItem& item) {
+    // Per node, its bound object's stamp and whether it shows (0: none bound): stamps never
+    // repeat, so an equal list is the same objects in the same places.
+    boundScratch.clear();
+    size_t nodes = r.modelData()->nodes.size();
+    for (size_t i = 0; i < nodes; ++i) {
+        const SceneObject* o = r.nodeObject(int(i));
+        boundScratch.push_back(o ? o->transformStamp() << 1 | std::uint64_t(o->activeInHierarchy())
+                                 : 0);
+    }
+    if (boundScratch == item.bound) return false;
+    item.bound.swap(boundScratch);
+    return true;
+}
+
 void GlRenderer::Impl::visitModel(const Renderer& r, const glm::mat4& model, ModelItem& item,
                                   bool fresh, float detailDistance) {
     bool shifted = !fresh && std::memcmp(&item.objectMatrix, &model, sizeof model) != 0;
@@ -51,8 +67,17 @@ void GlRenderer::Impl::visitModel(const Renderer& r, const glm::mat4& model, Mod
     bool retinted = !fresh && tint != item.tint;
     item.tint = tint;
     item.far = !fresh && farImpostor(r, model, detailDistance, item);
-    if (!item.far && (fresh || item.animated || shifted || wasFar || retinted))
-        poseModel(r, model, item);
+    if (!item.far) {
+        // A model with bound parts is posed again only when one of them moved or was shown or
+        // hidden: a parked bus's doors and wheels, a waiting passenger.
+        bool pose = fresh || shifted || wasFar || retinted;
+        if (pose) {
+            poseModel(r, model, item);
+            if (item.animated) boundMoved(r, item);
+        } else if (item.animated && boundMoved(r, item)) {
+            poseModel(r, model, item);
+        }
+    }
     if (fresh || retinted || (!item.moves && (shifted || item.animated))) ++fixedStamp;
     item.moves = item.moves || shifted || item.animated;
     item.travels = item.travels || shifted;
