@@ -13,8 +13,6 @@ namespace {
 
 using namespace wf_window_test;
 
-const std::string kFixtures = "--content '" + std::string(WF_TEST_DIR) + "/frontend/content'";
-
 struct Picture {
     Outcome run;
     Shot shot;
@@ -23,7 +21,7 @@ struct Picture {
 Picture take(const std::string& name, const std::string& scene, const std::string& extra = "") {
     fs::path dir = scratch(name);
     Picture p;
-    p.run = runWindowed(dir, kFixtures + " --scene " + scene + " --frames 6 " + extra +
+    p.run = runWindowed(dir, kTestContent + " --scene " + scene + " --frames 6 " + extra +
                                  " --screenshot '" + (dir / "shot.png").string() + "'");
     if (p.run.rc == 0) {
         EXPECT_TRUE(p.shot.load(dir / "shot.png"));

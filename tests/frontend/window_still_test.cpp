@@ -11,8 +11,6 @@ namespace {
 
 using namespace wf_window_test;
 
-const std::string kContent = "--content '" + std::string(WF_TEST_DIR) + "/frontend/content'";
-
 TEST(WindowStill, AStillThingShowsANewMaterialColourSizeAndPlace) {
     fs::path dir = scratch("still");
     fs::path script = dir / "still.wfs";
@@ -26,7 +24,8 @@ TEST(WindowStill, AStillThingShowsANewMaterialColourSizeAndPlace) {
                                  "frames 3\n"
                                  "screenshot " +
                                  (dir / "after.png").string() + "\n";
-    Outcome r = runWindowed(dir, kContent + " --scene Still --script '" + script.string() + "'");
+    Outcome r =
+        runWindowed(dir, kTestContent + " --scene Still --script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
     Shot before, after;

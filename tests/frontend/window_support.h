@@ -21,6 +21,10 @@ namespace wf_window_test {
 
 namespace fs = std::filesystem;
 
+// The window tests' own content folder (scenes, models and sprites made for them).
+inline const std::string kTestContent =
+    "--content '" + std::string(WF_TEST_DIR) + "/frontend/content'";
+
 struct Outcome {
     int rc = -1;
     std::string err;

@@ -20,8 +20,6 @@ namespace {
 
 using namespace wf_window_test;
 
-const std::string kStreet = "--content '" + std::string(WF_TEST_DIR) + "/frontend/content'";
-
 TEST(Window, StartupSceneShowsTheSky) {
     fs::path dir = scratch("startup");
     Outcome r = runWindowed(dir, "--frames 10 --screenshot '" + (dir / "shot.png").string() + "'");
@@ -37,7 +35,7 @@ TEST(Window, StartupSceneShowsTheSky) {
 TEST(Window, StreetShowsSkyRoadGroundShapesAndUi) {
     fs::path dir = scratch("street");
     Outcome r = runWindowed(
-        dir, kStreet + " --frames 5 --screenshot '" + (dir / "shot.png").string() + "'");
+        dir, kTestContent + " --frames 5 --screenshot '" + (dir / "shot.png").string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
     Shot s;
@@ -66,7 +64,7 @@ TEST(Window, StreetShowsSkyRoadGroundShapesAndUi) {
 
 TEST(Window, RenderScaleKeepsTheUiSharpAndTheWorldInPlace) {
     fs::path dir = scratch("scale");
-    Outcome r = runWindowed(dir, kStreet + " --render-scale 0.5 --frames 3 --screenshot '" +
+    Outcome r = runWindowed(dir, kTestContent + " --render-scale 0.5 --frames 3 --screenshot '" +
                                      (dir / "shot.png").string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
@@ -91,7 +89,7 @@ TEST(Window, AnOpaqueBottomBarHidesTheWorldUntilItGoes) {
                                  "expect hidden /Canvas/Dock\n"
                                  "screenshot " +
                                  (dir / "gone.png").string() + "\n";
-    Outcome r = runWindowed(dir, kStreet + " --scene Dock --script '" + script.string() + "'");
+    Outcome r = runWindowed(dir, kTestContent + " --scene Dock --script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
     Shot bar, gone;
@@ -107,8 +105,8 @@ TEST(Window, AnOpaqueBottomBarHidesTheWorldUntilItGoes) {
 
 TEST(Window, QualityOptionSetsTheLevelBeforeTheFirstFrame) {
     fs::path dir = scratch("quality");
-    Outcome low = runWindowed(
-        dir, kStreet + " --quality 0 --frames 3 --screenshot '" + (dir / "low.png").string() + "'");
+    Outcome low = runWindowed(dir, kTestContent + " --quality 0 --frames 3 --screenshot '" +
+                                       (dir / "low.png").string() + "'");
     SKIP_WITHOUT_GL(low);
     ASSERT_EQ(low.rc, 0) << low.err;
     // The lowest draws the 3D pass at under two fifths of the window, lights per vertex without
@@ -116,7 +114,7 @@ TEST(Window, QualityOptionSetsTheLevelBeforeTheFirstFrame) {
     EXPECT_NE(low.err.find("(3D at 0.38; quality 0: light per vertex, no shadows)"),
               std::string::npos)
         << low.err;
-    Outcome high = runWindowed(dir, kStreet + " --quality 5 --frames 3");
+    Outcome high = runWindowed(dir, kTestContent + " --quality 5 --frames 3");
     ASSERT_EQ(high.rc, 0) << high.err;
     EXPECT_NE(high.err.find("(3D at 1.00; quality 5: light per pixel, shadow map 2048)"),
               std::string::npos)
@@ -124,7 +122,7 @@ TEST(Window, QualityOptionSetsTheLevelBeforeTheFirstFrame) {
     Shot s;
     ASSERT_TRUE(s.load(dir / "low.png"));
     EXPECT_GT(s.skyShare(0.2, 0.33), 0.9);
-    Outcome bad = runWindowed(dir, kStreet + " --quality 9 --frames 3");
+    Outcome bad = runWindowed(dir, kTestContent + " --quality 9 --frames 3");
     EXPECT_EQ(bad.rc, 2);
     EXPECT_NE(bad.err.find("--quality"), std::string::npos) << bad.err;
 }
@@ -140,7 +138,7 @@ TEST(Window, MouseTapOnAButtonReachesItsHandler) {
                              "expect hidden /Canvas/Banner\n"
                              "screenshot " +
                                  (dir / "after.png").string() + "\n";
-    Outcome r = runWindowed(dir, kStreet + " --script '" + script.string() + "'");
+    Outcome r = runWindowed(dir, kTestContent + " --script '" + script.string() + "'");
     SKIP_WITHOUT_GL(r);
     ASSERT_EQ(r.rc, 0) << r.err;
     Shot s;
